@@ -1,0 +1,10 @@
+# Fails when the committed public header no longer matches its export list.
+execute_process(COMMAND ${PY} ${GEN} ${LIST} --lib ${LIB} --prefix ${PREFIX} --header ${OUT} RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "cannot generate ${LIB}.h")
+endif()
+file(READ ${OUT} fresh)
+file(READ ${HEADER} committed)
+if(NOT fresh STREQUAL committed)
+  message(FATAL_ERROR "include/${LIB}.h is out of date with its export list: run `cmake --build <dir> --target update-headers`")
+endif()

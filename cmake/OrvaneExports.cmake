@@ -1,0 +1,42 @@
+# orvane_exports(TARGET LIST LIB PREFIX)
+# Generates, from a library's export list, the Windows .def file or the Linux
+# version script for TARGET, and the X-macro table <LIB>_exports.inc that tests
+# and hosts use. The public header include/<LIB>.h is committed; the test
+# "exports.header.<LIB>" fails when it no longer matches the list, and the
+# target update-headers rewrites it.
+set(ORVANE_EXPORTS_PY ${CMAKE_CURRENT_LIST_DIR}/exports.py)
+set(ORVANE_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+if(NOT TARGET update-headers)
+  add_custom_target(update-headers)
+endif()
+
+function(orvane_exports target list lib prefix)
+  set(gen ${ORVANE_GENERATED_DIR})
+  file(MAKE_DIRECTORY ${gen})
+  set(outputs ${gen}/${lib}_exports.inc)
+  set(args --table ${gen}/${lib}_exports.inc)
+  if(WIN32)
+    list(APPEND outputs ${gen}/${lib}.def)
+    list(APPEND args --def ${gen}/${lib}.def)
+  else()
+    list(APPEND outputs ${gen}/${lib}.ver)
+    list(APPEND args --version-script ${gen}/${lib}.ver)
+  endif()
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND ${Python3_EXECUTABLE} ${ORVANE_EXPORTS_PY} ${list} --lib ${lib} --prefix ${prefix} ${args}
+    DEPENDS ${list} ${ORVANE_EXPORTS_PY}
+    COMMENT "Generating the export files of ${lib}")
+  add_custom_target(${target}_exports DEPENDS ${outputs})
+  add_dependencies(${target} ${target}_exports)
+  if(WIN32)
+    target_sources(${target} PRIVATE ${gen}/${lib}.def)
+  else()
+    target_link_options(${target} PRIVATE -Wl,--version-script=${gen}/${lib}.ver -Wl,--no-undefined)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${gen}/${lib}.ver)
+  endif()
+  add_custom_target(update-header-${lib}
+    COMMAND ${Python3_EXECUTABLE} ${ORVANE_EXPORTS_PY} ${list} --lib ${lib} --prefix ${prefix}
+            --header ${PROJECT_SOURCE_DIR}/include/${lib}.h)
+  add_dependencies(update-headers update-header-${lib})
+  set_property(GLOBAL APPEND PROPERTY ORVANE_EXPORT_LISTS "${lib}|${prefix}|${list}")
+endfunction()

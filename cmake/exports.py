@@ -1,0 +1,217 @@
+#!/usr/bin/env python3
+"""Turns a library's export list into the files that must agree with it.
+
+    exports.py LIST --lib NAME --prefix PFX [--header F] [--def F]
+               [--version-script F] [--table F] [--markdown F]
+
+--header          the public C header (committed under include/)
+--def             the Windows module-definition file (decorated stdcall names)
+--version-script  the Linux linker version script (only the exports are global)
+--table           an X-macro table for tests and hosts:
+                  PFX_EXPORT(result, name, (params), (arg names), bytes, "exported name")
+--markdown        a reference table of the exports, by group
+"""
+import argparse
+import re
+import sys
+
+TYPES = {
+    "void": "void",
+    "int": "int32_t",
+    "unsigned": "uint32_t",
+    "float": "float",
+    "handle": "{P}_handle",
+    "address": "intptr_t",
+    "string": "const char *",
+}
+
+LINE = re.compile(r"^(\w+)\((.*?)\)\s*->\s*(\w+)\s*(\[cdecl\])?\s*(?:#\s*(.*))?$")
+ALIAS = re.compile(r"^(\w+)\s*=\s*(\w+)\s*(?:#\s*(.*))?$")
+
+
+class Export:
+    def __init__(self, name, params, result, cdecl, doc, group, alias_of=None):
+        self.name, self.params, self.result = name, params, result
+        self.cdecl, self.doc, self.group, self.alias_of = cdecl, doc, group, alias_of
+
+    @property
+    def arg_bytes(self):
+        return 4 * len(self.params)
+
+    @property
+    def exported_name(self):
+        return self.name if self.cdecl else "_%s@%d" % (self.name, self.arg_bytes)
+
+
+def parse(path):
+    exports, group = [], ""
+    by_name = {}
+    for n, raw in enumerate(open(path, encoding="utf-8"), 1):
+        line = raw.strip()
+        if not line or (line.startswith("#") and not line.startswith("##")):
+            continue
+        if line.startswith("##"):
+            group = line[2:].strip()
+            continue
+        m = LINE.match(line)
+        if m:
+            name, plist, result, cdecl, doc = m.groups()
+            params = []
+            for p in [p.strip() for p in plist.split(",") if p.strip()]:
+                t, _, arg = p.partition(" ")
+                if t not in TYPES or not arg:
+                    sys.exit("%s:%d: bad parameter '%s'" % (path, n, p))
+                params.append((t, arg.strip()))
+            if result not in TYPES:
+                sys.exit("%s:%d: bad result type '%s'" % (path, n, result))
+            e = Export(name, params, result, bool(cdecl), doc or "", group)
+        else:
+            m = ALIAS.match(line)
+            if not m or m.group(2) not in by_name:
+                sys.exit("%s:%d: cannot parse '%s'" % (path, n, line))
+            base = by_name[m.group(2)]
+            e = Export(m.group(1), base.params, base.result, base.cdecl,
+                       m.group(3) or "", group, alias_of=base.name)
+        if e.name in by_name:
+            sys.exit("%s:%d: duplicate export %s" % (path, n, e.name))
+        by_name[e.name] = e
+        exports.append(e)
+    return exports
+
+
+def ctype(t, pfx):
+    return TYPES[t].format(P=pfx.lower())
+
+
+def header(exports, lib, pfx):
+    P, p = pfx.upper(), pfx.lower()
+    guard = lib.upper() + "_H"
+    out = [
+        "/* %s public header. Generated from the library's export list; do not edit. */" % lib,
+        "#ifndef %s" % guard,
+        "#define %s" % guard,
+        "",
+        "#include <stdint.h>",
+        "",
+        "/* 32-bit Windows exports use stdcall and decorated names (_Name@bytes);",
+        "   elsewhere the platform's C convention applies. */",
+        "#if defined(_WIN32) && !defined(_WIN64)",
+        "#  define %s_CALL __stdcall" % P,
+        "#else",
+        "#  define %s_CALL" % P,
+        "#endif",
+        "#if defined(_WIN32)",
+        "#  define %s_CDECL __cdecl" % P,
+        "#  define %s_API" % P,
+        "#else",
+        "#  define %s_CDECL" % P,
+        "#  define %s_API __attribute__((visibility(\"default\")))" % P,
+        "#endif",
+        "#ifdef __cplusplus",
+        "#  define %s_NOEXCEPT noexcept" % P,
+        "extern \"C\" {",
+        "#else",
+        "#  define %s_NOEXCEPT" % P,
+        "#endif",
+        "",
+    ]
+    if any(t == "handle" for e in exports for t, _ in e.params) or \
+            any(e.result == "handle" for e in exports):
+        out += ["/* A record's address, as the host keeps it: 32 bits in the Windows DLL. */",
+                "typedef intptr_t %s_handle;" % p, ""]
+    group = None
+    for e in exports:
+        if e.group != group:
+            group = e.group
+            out += ["/* ---- %s ---- */" % group, ""]
+        conv = "%s_CDECL" % P if e.cdecl else "%s_CALL" % P
+        args = ", ".join("%s %s" % (ctype(t, pfx), a) for t, a in e.params) or "void"
+        res = ctype(e.result, pfx)
+        doc = e.doc
+        if e.alias_of:
+            doc = doc or "Second name of %s." % e.alias_of
+        if e.cdecl:
+            doc += " Exported under its plain name with the C convention."
+        out.append("/* %s */" % doc.strip())
+        out.append("%s_API %s %s %s(%s) %s_NOEXCEPT;" % (P, res, conv, e.name, args, P))
+        out.append("")
+    out += ["#ifdef __cplusplus", "}", "#endif", "#endif", ""]
+    return "\n".join(out)
+
+
+def def_file(exports, lib):
+    out = ["LIBRARY %s.dll" % lib, "EXPORTS"]
+    for e in exports:
+        target = e.alias_of or e.name
+        if e.cdecl:
+            out.append("    %s = %s" % (e.name, target) if e.alias_of else "    %s" % e.name)
+        else:
+            out.append("    %s = %s@%d" % (e.exported_name, target, e.arg_bytes))
+    return "\n".join(out) + "\n"
+
+
+def version_script(exports):
+    names = "\n".join("    %s;" % e.name for e in exports)
+    return "{\n  global:\n%s\n  local: *;\n};\n" % names
+
+
+def table(exports, pfx):
+    P = pfx.upper()
+    out = ["/* Generated from the export list; do not edit. */"]
+    for e in exports:
+        params = ", ".join("%s %s" % (ctype(t, pfx), a) for t, a in e.params) or "void"
+        names = ", ".join(a for _, a in e.params)
+        out.append('%s_EXPORT(%s, %s, (%s), (%s), %d, "%s", %d)' % (
+            P, ctype(e.result, pfx), e.name, params, names, e.arg_bytes,
+            e.exported_name, 1 if e.cdecl else 0))
+    return "\n".join(out) + "\n"
+
+
+def markdown(exports, lib):
+    out, group = [], None
+    for e in exports:
+        if e.group != group:
+            group = e.group
+            out += ["", "**%s: %s**" % (lib, group), "",
+                    "| Export (Windows name) | Arguments | Result | What it does |",
+                    "|---|---|---|---|"]
+        args = ", ".join("%s %s" % (t, a) for t, a in e.params) or "—"
+        res = "—" if e.result == "void" else e.result
+        doc = e.doc or ("second name of `%s`" % e.alias_of if e.alias_of else "")
+        out.append("| `%s` (`%s`) | %s | %s | %s |" % (e.name, e.exported_name, args, res, doc))
+    return "\n".join(out).lstrip() + "\n"
+
+
+def write(path, text):
+    try:
+        if open(path, encoding="utf-8").read() == text:
+            return  # keep the timestamp so dependants do not rebuild
+    except OSError:
+        pass
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("list")
+    ap.add_argument("--lib", required=True)
+    ap.add_argument("--prefix", required=True)
+    for opt in ("header", "def", "version-script", "table", "markdown"):
+        ap.add_argument("--" + opt)
+    a = ap.parse_args()
+    exports = parse(a.list)
+    if a.header:
+        write(a.header, header(exports, a.lib, a.prefix))
+    if a.__dict__["def"]:
+        write(a.__dict__["def"], def_file(exports, a.lib))
+    if a.version_script:
+        write(a.version_script, version_script(exports))
+    if a.table:
+        write(a.table, table(exports, a.prefix))
+    if a.markdown:
+        write(a.markdown, markdown(exports, a.lib))
+
+
+if __name__ == "__main__":
+    main()

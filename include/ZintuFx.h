@@ -1,0 +1,121 @@
+/* ZintuFx public header. Generated from the library's export list; do not edit. */
+#ifndef ZINTUFX_H
+#define ZINTUFX_H
+
+#include <stdint.h>
+
+/* 32-bit Windows exports use stdcall and decorated names (_Name@bytes);
+   elsewhere the platform's C convention applies. */
+#if defined(_WIN32) && !defined(_WIN64)
+#  define ZFX_CALL __stdcall
+#else
+#  define ZFX_CALL
+#endif
+#if defined(_WIN32)
+#  define ZFX_CDECL __cdecl
+#  define ZFX_API
+#else
+#  define ZFX_CDECL
+#  define ZFX_API __attribute__((visibility("default")))
+#endif
+#ifdef __cplusplus
+#  define ZFX_NOEXCEPT noexcept
+extern "C" {
+#else
+#  define ZFX_NOEXCEPT
+#endif
+
+/* ---- Loader start-up and capability queries (call glInitExt with the GL context current) ---- */
+
+/* Starts GLEW; 1 if it started and texture compression or depth textures exist. */
+ZFX_API int32_t ZFX_CALL glInitExt(void) ZFX_NOEXCEPT;
+
+/* 1 if ARB_depth_texture is offered. */
+ZFX_API int32_t ZFX_CALL vv(void) ZFX_NOEXCEPT;
+
+/* 1 if S3_s3tc is offered. */
+ZFX_API int32_t ZFX_CALL glSupportsS3TC(void) ZFX_NOEXCEPT;
+
+/* 1 if SGIS_generate_mipmap is offered. */
+ZFX_API int32_t ZFX_CALL glSupportsNiceMip(void) ZFX_NOEXCEPT;
+
+/* 1 if ARB_multitexture is offered. */
+ZFX_API int32_t ZFX_CALL glSupportsMultiTexture(void) ZFX_NOEXCEPT;
+
+/* 1 if NV_point_sprite is offered. */
+ZFX_API int32_t ZFX_CALL glSupportsNVPoint(void) ZFX_NOEXCEPT;
+
+/* 1 if NV_element_array is offered. */
+ZFX_API int32_t ZFX_CALL glSupportsNVA(void) ZFX_NOEXCEPT;
+
+/* 1 if ARB_vertex_buffer_object is offered. */
+ZFX_API int32_t ZFX_CALL glSupportsVBO(void) ZFX_NOEXCEPT;
+
+/* Second name of glSupportsVBO. */
+ZFX_API int32_t ZFX_CALL glVertexObjectSupport(void) ZFX_NOEXCEPT;
+
+/* 1 if ARB_vertex_blend is offered. */
+ZFX_API int32_t ZFX_CALL glSupportsVertexBlend(void) ZFX_NOEXCEPT;
+
+/* Always 0. */
+ZFX_API int32_t ZFX_CALL glComp1(void) ZFX_NOEXCEPT;
+
+/* ---- GL forwarding wrappers (no call when the loader has not filled the entry point) ---- */
+
+/* glActiveTextureARB(unit); unit is GL_TEXTURE0 + n. */
+ZFX_API void ZFX_CALL glActiveTexUnit(uint32_t unit) ZFX_NOEXCEPT;
+
+/* glClientActiveTextureARB(unit). */
+ZFX_API void ZFX_CALL glClientActiveTexUnit(uint32_t unit) ZFX_NOEXCEPT;
+
+/* glBindBufferARB. */
+ZFX_API void ZFX_CALL glBindBufferObj(uint32_t target, uint32_t buffer) ZFX_NOEXCEPT;
+
+/* glGetBufferParameterivARB. */
+ZFX_API void ZFX_CALL glGetBufferParObj(uint32_t target, uint32_t pname, intptr_t params) ZFX_NOEXCEPT;
+
+/* glBufferDataARB. */
+ZFX_API void ZFX_CALL glBufferDataObj(uint32_t target, int32_t size, intptr_t data, uint32_t usage) ZFX_NOEXCEPT;
+
+/* glBufferSubData (OpenGL 1.5 core). */
+ZFX_API void ZFX_CALL glBufferSubDataObj(uint32_t target, int32_t offset, int32_t size, intptr_t data) ZFX_NOEXCEPT;
+
+/* glDeleteBuffersARB. */
+ZFX_API void ZFX_CALL glDeleteBuffersObj(int32_t count, intptr_t buffers) ZFX_NOEXCEPT;
+
+/* glGenBuffersARB. */
+ZFX_API void ZFX_CALL glGenBuffersObj(int32_t count, intptr_t buffers) ZFX_NOEXCEPT;
+
+/* glIsBufferARB as 0 or 1. */
+ZFX_API int32_t ZFX_CALL glIsBufferObj(uint32_t buffer) ZFX_NOEXCEPT;
+
+/* glMapBufferARB; the mapped address. */
+ZFX_API intptr_t ZFX_CALL glMapBufferObj(uint32_t target, uint32_t access) ZFX_NOEXCEPT;
+
+/* glUnmapBufferARB as 0 or 1. */
+ZFX_API int32_t ZFX_CALL glUnmapBufferObj(uint32_t target) ZFX_NOEXCEPT;
+
+/* glLockArraysEXT. */
+ZFX_API void ZFX_CALL glLockArrays(int32_t first, int32_t count) ZFX_NOEXCEPT;
+
+/* glUnlockArraysEXT; both arguments ignored. */
+ZFX_API void ZFX_CALL glUnlockArrays(int32_t a, int32_t b) ZFX_NOEXCEPT;
+
+/* Fog by radial eye distance (NV_fog_distance). */
+ZFX_API void ZFX_CALL glRadialFog(void) ZFX_NOEXCEPT;
+
+/* ---- Utilities (no GL context needed) ---- */
+
+/* Always 53. */
+ZFX_API int32_t ZFX_CALL speed(void) ZFX_NOEXCEPT;
+
+/* Byte-shuffled copy, owned by the library until the next call. */
+ZFX_API const char * ZFX_CALL ShuffleString(const char * text) ZFX_NOEXCEPT;
+
+/* Copies up to count bytes of a file into buffer; 1 if it opened. */
+ZFX_API int32_t ZFX_CALL streamFile(const char * fileName, intptr_t buffer, int32_t count) ZFX_NOEXCEPT;
+
+#ifdef __cplusplus
+}
+#endif
+#endif
