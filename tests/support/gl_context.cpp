@@ -6,12 +6,6 @@
 
 namespace fxtest {
 
-unsigned start_glew() {
-  const unsigned result = glewInit();
-  rec::wrap_loader();
-  return result;
-}
-
 void GLTest::SetUp() { ASSERT_TRUE(make_context()) << "a GL context is needed for this test"; }
 
 void GLTest::TearDown() {
@@ -22,23 +16,7 @@ void GLTest::TearDown() {
 void GLEWTest::SetUp() {
   GLTest::SetUp();
   ASSERT_EQ(start_glew(), 0u);
-}
-
-Rgba read_pixel(int x, int y) {
-  Rgba p{};
-  glFinish();
-  glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &p);
-  return p;
-}
-
-void ortho_host_pixels(int width, int height) {
-  // Host (x, y) becomes GL (x, -y); map that onto pixel centres so that the
-  // host pixel (x, y) is the window pixel (x, height - 1 - y).
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, width, -height, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  rec::wrap_loader();
 }
 
 }  // namespace fxtest

@@ -1,22 +1,11 @@
-// A real GL context for tests: GLX on the X display in $DISPLAY (Mesa's
-// llvmpipe under Xvfb in CI), rendering into an offscreen pbuffer.
+// GoogleTest fixtures over the GL window of gl_window.h.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include "gl_window.h"
+
 namespace fxtest {
-
-constexpr int kWidth = 256;
-constexpr int kHeight = 256;
-
-// Creates a context and makes it current; false (with a message) when no
-// display or no suitable configuration exists.
-bool make_context(int width = kWidth, int height = kHeight);
-void destroy_context();
-
-// Starts GLEW in this process directly, as a host may do. Returns glewInit's
-// result (0 on success).
-unsigned start_glew();
 
 // A current GL context, loader not started.
 class GLTest : public ::testing::Test {
@@ -25,20 +14,11 @@ class GLTest : public ::testing::Test {
   void TearDown() override;
 };
 
-// A current GL context with the loader started by the test itself.
+// A current GL context with the loader started by the test itself and its
+// entry points wrapped for the recorder.
 class GLEWTest : public GLTest {
  protected:
   void SetUp() override;
 };
-
-// Reads back one RGBA pixel of the current read buffer (window coordinates).
-struct Rgba {
-  unsigned char r, g, b, a;
-};
-Rgba read_pixel(int x, int y);
-
-// Sets an orthographic projection that maps host 2D coordinates (y down, as
-// the library's 2D primitives take them) onto pixels of a width x height view.
-void ortho_host_pixels(int width = kWidth, int height = kHeight);
 
 }  // namespace fxtest

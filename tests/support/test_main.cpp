@@ -7,6 +7,6 @@
 
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (!fx::load()) return 2;
+  if (!GTEST_FLAG_GET(list_tests) && !fx::load()) return 2;
   return RUN_ALL_TESTS();
 }

@@ -1,12 +1,12 @@
 // GLX implementation of the test context: a small override-redirect window
 // on the X display, rendered through its back buffer, which is also what
 // glReadPixels reads.
-#include "gl_context.h"  // before X11, whose macros (None, Bool) clash with GoogleTest
-
 #include <GL/glew.h>
 #include <GL/glx.h>
 
 #include <cstdio>
+
+#include "gl_window.h"
 
 namespace fxtest {
 namespace {

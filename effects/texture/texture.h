@@ -1,0 +1,46 @@
+// Texture records and the unit-binding operations that other subsystems use:
+// the particle renderer binds its textures through activate/off/all_off, and
+// feedback projection writes into the scratch point.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/frame.h"
+#include "frame/vec3.h"
+
+namespace ofx {
+
+struct Texture {
+  uint32_t glTexture;       // GL texture object name
+  int32_t width;            // pixels; also the row length of the client copy
+  int32_t height;
+  int32_t blend;            // combine-mode selector 0-6
+  int32_t filter;           // 0 nearest, 1 linear, 2 linear with mipmaps
+  float colorScale;         // RGB scale of the texture environment
+  uint8_t *pixels;          // client RGBA copy read by the pick operations, or null
+  uint8_t *uploadPixels;    // what Texture_Upload sends, or null
+  int32_t coordSet;         // kept for the host, never read
+  Vec3 scale;               // texture-matrix scale
+  Vec3 position;            // texture-matrix translation
+  Vec3 rotation;            // degrees about X, Y and Z
+  int32_t clampS;           // 1 clamps to edge, anything else repeats
+  int32_t clampT;
+  int32_t name;             // the host's own integer
+};
+
+namespace texture {
+
+// A record with the defaults of Texture_Make; null when allocation fails.
+Texture *make(uint32_t gl_name, int32_t width, int32_t height);
+
+// Unit operations; units outside 0-7 and null textures change nothing.
+void activate(Texture *t, int unit);
+void off(Texture *t, int unit);
+void all_off();
+void setup(Texture *t);
+
+// The Vec3 that Texture_InitSystem allocated last, or null before it ran.
+Vec3 *scratch_point();
+
+}  // namespace texture
+}  // namespace ofx
