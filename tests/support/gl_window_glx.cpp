@@ -17,7 +17,10 @@ Colormap colormap = 0;
 }  // namespace
 
 bool make_context(int width, int height) {
-  display = XOpenDisplay(nullptr);
+  // One display connection per process, never closed: closing it unloads the
+  // GL driver, and LeakSanitizer could then no longer tell the driver's own
+  // allocations from ours.
+  if (display == nullptr) display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     std::fprintf(stderr, "no X display (DISPLAY unset?)\n");
     return false;
@@ -53,8 +56,7 @@ void destroy_context() {
   if (context) glXDestroyContext(display, context);
   if (window) XDestroyWindow(display, window);
   if (colormap) XFreeColormap(display, colormap);
-  XCloseDisplay(display);
-  display = nullptr;
+  XFlush(display);
   context = nullptr;
   window = 0;
   colormap = 0;
