@@ -14,10 +14,15 @@ constinit char *shuffle_buffer = nullptr;
 // Exchanges every byte, first to last, with the byte at the pivot. A string of
 // exactly pivot bytes exchanges with its terminating zero, which the copy
 // holds; a shorter one has no byte at the pivot and comes back unchanged.
+// The byte at the pivot is held in a register between exchanges (the exchange
+// at the pivot itself changes nothing), which keeps the loop off memory.
 void shuffle(char *bytes, std::size_t length) noexcept {
   constexpr auto pivot = static_cast<std::size_t>(kShufflePivot);
   if (length < pivot) return;
-  for (std::size_t i = 0; i < length; ++i) std::swap(bytes[i], bytes[pivot]);
+  char held = bytes[pivot];
+  for (std::size_t i = 0; i < pivot; ++i) std::swap(bytes[i], held);
+  for (std::size_t i = pivot + 1; i < length; ++i) std::swap(bytes[i], held);
+  bytes[pivot] = held;
 }
 
 }  // namespace
