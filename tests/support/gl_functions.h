@@ -38,6 +38,7 @@
   X(void, glFeedbackBuffer, (GLsizei a, GLenum b, GLfloat * c), (a, b, c))                        \
   X(GLint, glRenderMode, (GLenum a), (a))                                                         \
   X(void, glGetFloatv, (GLenum a, GLfloat * b), (a, b))                                           \
+  X(void, glGetIntegerv, (GLenum a, GLint * b), (a, b))                                           \
   X(void, glFogi, (GLenum a, GLint b), (a, b))
 
 #define REC_GLU_FUNCTIONS(X)                                                          \
