@@ -27,9 +27,14 @@ inline Vec3 cross(const Vec3 &a, const Vec3 &b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
+// The float square root in the caller's arithmetic: std::sqrt is compiled
+// before exact_float.h takes effect and, in a 32-bit x86 build, would not be
+// inlined into code that uses SSE2.
+inline float sqrt_float(float x) { return __builtin_sqrtf(x); }
+
 // No guard for a zero vector: it comes out not-a-number.
 inline Vec3 &normalize(Vec3 &v) {
-  const float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  const float len = sqrt_float(v.x * v.x + v.y * v.y + v.z * v.z);
   return divide(v, len);
 }
 

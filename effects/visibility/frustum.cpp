@@ -4,10 +4,8 @@
 // outside and a sphere touching a plane from outside is outside.
 #include "visibility/frustum.h"
 
-#include <cmath>
-
 #include "frame/frame.h"
-#include "mesh/exact_float.h"
+#include "mesh/vec3_ops.h"  // sqrt_float, and exact float arithmetic
 
 namespace ofx::visibility {
 
@@ -19,7 +17,7 @@ namespace {
 // read with stride 4 from GL's column-major layout. Normalised at once.
 Plane make_plane(const float (&c)[16], int row, float sign) {
   Plane p{c[3] + sign * c[row], c[7] + sign * c[4 + row], c[11] + sign * c[8 + row], c[15] + sign * c[12 + row]};
-  const float t = std::sqrt(p.a * p.a + p.b * p.b + p.c * p.c);
+  const float t = sqrt_float(p.a * p.a + p.b * p.b + p.c * p.c);
   return {p.a / t, p.b / t, p.c / t, p.d / t};
 }
 
