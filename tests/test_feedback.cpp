@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "fx.h"
+#include "texture_support.h"  // held(): records stay reachable, as in a host
 #include "gl_context.h"
 #include "recorder.h"
 
@@ -14,6 +15,8 @@ using fxtest::GLTest;
 using rec::call;
 
 namespace {
+
+using texture_test::held;
 
 // Identity matrices on the 256 x 256 test window: x and y in -1 .. 1 land on
 // window (x + 1) * 128, depth z on (z + 1) / 2.
@@ -217,7 +220,7 @@ TEST(Feedback, PointIBeforeTextureInitSystemWritesNothing) {
 }
 
 TEST(Feedback, PointIMultipliesIntoTheScratchPoint) {
-  V3 *scratch = reinterpret_cast<V3 *>(fx::Texture_InitSystem());
+  V3 *scratch = reinterpret_cast<V3 *>(held(fx::Texture_InitSystem()));
   ASSERT_NE(scratch, nullptr);
   struct Case {
     const char *what;
@@ -245,7 +248,7 @@ TEST(Feedback, PointIMultipliesIntoTheScratchPoint) {
   EXPECT_EQ(*scratch, (V3{-2, 1, 3}));
 
   // A repeated Texture_InitSystem gives the product a new place to go.
-  V3 *second = reinterpret_cast<V3 *>(fx::Texture_InitSystem());
+  V3 *second = reinterpret_cast<V3 *>(held(fx::Texture_InitSystem()));
   ASSERT_NE(second, scratch);
   const V3 v{4, 5, 6};
   fx::tForm_PointI(h(&v), h(turn));

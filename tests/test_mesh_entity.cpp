@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "fx.h"
+#include "texture_support.h"  // held(): records stay reachable, as in a host
 
 namespace {
+
+using texture_test::held;
 
 // Distinct fake surface handles: the list never looks inside a surface.
 constexpr ofx_handle S1 = 0x1000, S2 = 0x2000, S3 = 0x3000;
@@ -44,7 +47,7 @@ TEST(MeshEntity, SurfaceSlotsClampToAppend) {
        {S1, 0, 0, 0}},
   };
   for (const auto &c : cases) {
-    const ofx_handle e = fx::Entity_Make();
+    const ofx_handle e = held(fx::Entity_Make());
     ASSERT_NE(e, 0);
     for (const auto &s : c.steps) EXPECT_EQ(fx::Entity_Surface(e, s.surface, s.slot), s.surface) << c.what;
     EXPECT_EQ(slots(e, 4), c.list) << c.what;
@@ -52,7 +55,7 @@ TEST(MeshEntity, SurfaceSlotsClampToAppend) {
 
   // A full list: slot 2554 now replaces the last entry, and nothing can be
   // stored past it.
-  const ofx_handle e = fx::Entity_Make();
+  const ofx_handle e = held(fx::Entity_Make());
   for (int i = 0; i < 2555; ++i) fx::Entity_Surface(e, S1 + i, 2554);
   EXPECT_EQ(fx::Entity_GetSurface(e, 0), S1);
   EXPECT_EQ(fx::Entity_GetSurface(e, 2554), S1 + 2554);
@@ -63,7 +66,7 @@ TEST(MeshEntity, SurfaceSlotsClampToAppend) {
 }
 
 TEST(MeshEntity, PositionRotationAndMove) {
-  const ofx_handle e = fx::Entity_Make();
+  const ofx_handle e = held(fx::Entity_Make());
   // The record starts with position, then rotation, three floats each.
   const float *fields = reinterpret_cast<const float *>(e);
   EXPECT_EQ(std::vector<float>(fields, fields + 6), (std::vector<float>{0, 0, 0, 0, 0, 0}));
@@ -75,9 +78,9 @@ TEST(MeshEntity, PositionRotationAndMove) {
 }
 
 TEST(MeshEntity, SurfaceSettersReturnWhatTheyAreDocumentedTo) {
-  const ofx_handle s = fx::Surface_Make();
+  const ofx_handle s = held(fx::Surface_Make());
   ASSERT_NE(s, 0);
-  EXPECT_NE(fx::Surface_Make(), s);
+  EXPECT_NE(held(fx::Surface_Make()), s);
   float verts[9] = {}, coords[9] = {};
   int32_t tris[3] = {0, 1, 2};
   const intptr_t v = reinterpret_cast<intptr_t>(verts), c = reinterpret_cast<intptr_t>(coords);

@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "fx.h"
+#include "texture_support.h"  // held(): records stay reachable, as in a host
 
 namespace {
+
+using texture_test::held;
 
 using Frame = std::array<float, 4>;
 
@@ -21,7 +24,7 @@ intptr_t addr(const void *p) { return reinterpret_cast<intptr_t>(p); }
 struct Mesh {
   std::vector<float> verts, normals, coords;
   std::vector<int32_t> tris;
-  ofx_handle s = fx::Surface_Make();
+  ofx_handle s = held(fx::Surface_Make());
 
   void bind() {
     fx::Surface_SetVerts(s, addr(verts.data()), static_cast<int>(verts.size() / 3));
@@ -134,7 +137,7 @@ TEST(MeshTangents, HostArraysAreReadAtEachGeneration) {
   EXPECT_EQ(m.frames(), repeat({1, 0, 0, -1}, 4));
 
   // And a surface that never had set 0 gets no array at all.
-  const ofx_handle bare = fx::Surface_Make();
+  const ofx_handle bare = held(fx::Surface_Make());
   fx::Surface_GenTangents(bare);
   EXPECT_EQ(fx::Surface_GetTangents(bare), 0);
 }
@@ -264,7 +267,7 @@ TEST(MeshTangents, EntityGeneratesEverySurfaceInItsList) {
   Mesh a = unit_quad({0, 0, 1, 0, 0, 1, 1, 1});
   Mesh b = unit_quad({0, 0, 0, 1, 1, 0, 1, 1});
   Mesh outside = unit_quad({0, 0, 1, 0, 0, 1, 1, 1});
-  const ofx_handle e = fx::Entity_Make();
+  const ofx_handle e = held(fx::Entity_Make());
   fx::Entity_GenTangents(e);  // an empty list does nothing
   fx::Entity_Surface(e, a.s, 0);
   fx::Entity_Surface(e, a.s, 1);  // twice in the list
