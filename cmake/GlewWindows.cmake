@@ -6,7 +6,9 @@
 #                   GLEW's include/ and no GLEW_BUILD, so they see dllimport
 #                   declarations and every module shares glew32.dll's
 #                   __glew* entry-point variables
-#   GLEW_WIN_DLL    full path of glew32.dll (in the runtime output folder)
+#   GLEW_WIN_DLL    full path of glew32.dll, put in CMAKE_RUNTIME_OUTPUT_DIRECTORY
+#                   (set it before including) or else <build>/bin, so that
+#                   executables there find it
 #
 # The source tarball is looked for in GLEW_WIN_SOURCE_CACHE; when none is
 # there, `apt-get source --download-only glew` fetches it (no root needed,

@@ -10,7 +10,7 @@ static void *rva(HMODULE base, DWORD off)
 static int write_slot(void **slot, void *value)
 {
     DWORD old;
-    /* Import tables often sit in read-only pages once the loader is done. */
+    /* Some linkers put the import table in a read-only section. */
     if (!VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &old))
         return 0;
     *slot = value;
@@ -31,7 +31,7 @@ void *iat_hook(HMODULE module, const char *dll, const char *func, void *hook)
 
     /* Fallback for descriptors without a name table: match by address. */
     HMODULE target = GetModuleHandleA(dll);
-    void *real = target ? (void *)GetProcAddress(target, func) : NULL;
+    void *real = target ? (void *)(INT_PTR)GetProcAddress(target, func) : NULL;
 
     void *previous = NULL;
     /* A DLL can appear in more than one descriptor (one per import library
