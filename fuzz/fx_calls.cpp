@@ -5,6 +5,9 @@
 //   fx_calls --seeds 1-20 --calls 100000  several seeds in turn
 //   fx_calls --table [--check FILE]       the bad-input table in Markdown
 //
+// --raster keeps rasterisation on (by default each child turns on
+// GL_RASTERIZER_DISCARD: the checks concern calls and state, not pixels).
+//
 // Each sequence runs in a child process with its own GL context, so a crash
 // or a sanitizer report is caught and the sequence can be replayed in parts.
 #include <chrono>
@@ -93,6 +96,7 @@ struct Args {
   bool coverage = false;
   bool table = false;
   bool require_all = false;
+  bool raster = false;
   std::string check;
 };
 
@@ -139,6 +143,7 @@ Args parse(int argc, char **argv) {
     else if (s == "--coverage") a.coverage = true;
     else if (s == "--require-all-exports") a.require_all = true;
     else if (s == "--table") a.table = true;
+    else if (s == "--raster") a.raster = true;
     else if (s == "--check") a.check = value();
     else usage();
   }
@@ -188,6 +193,7 @@ int main(int argc, char **argv) {
   if (!fx::load()) return 4;
   Inputs in = make_inputs();
   make_pools();
+  set_rasterize(a.raster);
   int status = 0;
   if (a.table) {
     status = print_table(in, a.check);
@@ -196,7 +202,7 @@ int main(int argc, char **argv) {
   }
   const std::vector<std::string> names = op_names();
   const std::vector<bool> available = op_available();
-  std::vector<uint64_t> total_cov(names.size(), 0);
+  std::vector<uint64_t> total_cov(names.size(), 0), total_ns(names.size(), 0);
   uint64_t total_calls = 0;
   const double all_start = now();
   for (uint64_t seed : a.seeds) {
@@ -209,7 +215,8 @@ int main(int argc, char **argv) {
     const Outcome o = run_generated(in, opt, nullptr, &cov);
     const double dt = now() - t0;
     total_calls += o.calls;
-    for (size_t k = 0; k < cov.size() && k < total_cov.size(); ++k) total_cov[k] += cov[k];
+    for (size_t k = 0; k < names.size() && k < cov.size(); ++k) total_cov[k] += cov[k];
+    for (size_t k = 0; k < names.size() && names.size() + k < cov.size(); ++k) total_ns[k] += cov[names.size() + k];
     if (o.kind == Outcome::Pass) {
       std::printf("seed %llu: %llu calls in %.2f s (%.0f calls/s): pass\n", static_cast<unsigned long long>(seed),
                   static_cast<unsigned long long>(o.calls), dt, static_cast<double>(o.calls) / dt);
@@ -227,8 +234,8 @@ int main(int argc, char **argv) {
     if (available[k] && total_cov[k] == 0) never.push_back(names[k]);
   if (a.coverage)
     for (size_t k = 0; k < names.size(); ++k)
-      std::printf("  %-24s %s%llu\n", names[k].c_str(), available[k] ? "" : "(not bound) ",
-                  static_cast<unsigned long long>(total_cov[k]));
+      std::printf("  %-24s %s%10llu calls %8.3f s\n", names[k].c_str(), available[k] ? "" : "(not bound) ",
+                  static_cast<unsigned long long>(total_cov[k]), static_cast<double>(total_ns[k]) * 1e-9);
   int unbound = 0;
   for (size_t k = 0; k < names.size(); ++k) unbound += available[k] ? 0 : 1;
   if (unbound > 0) std::printf("exports not bound (not built yet): %d\n", unbound);

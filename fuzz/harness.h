@@ -80,6 +80,9 @@ Outcome run_generated(const Inputs &in, const RunOptions &opt, std::vector<Call>
 Outcome run_replay(const Inputs &in, const std::vector<Call> &calls, const std::vector<bool> &keep,
                    double timeout, bool quiet);
 
+// Rasterising is off unless asked for (GL_RASTERIZER_DISCARD in each child).
+void set_rasterize(bool on);
+
 // Printing a sequence as readable lines.
 std::vector<std::string> describe(const Inputs &in, const std::vector<Call> &calls,
                                   const std::vector<bool> &keep);

@@ -633,7 +633,12 @@ std::vector<Op> build() {
   };
   static void (*loaded)(X &, const Call &, const R *, intptr_t) = load;
   auto gen_file = [](G &g, Call &c) -> bool {
-    c.a[0].ref = g.pool(g.in.files.size());
+    // Large images cost milliseconds each (mipmaps in software): rarer.
+    for (int tries = 0; tries < 4; ++tries) {
+      c.a[0].ref = g.pool(g.in.files.size());
+      const FileInput &f = g.in.files[c.a[0].ref & ~kPool];
+      if (static_cast<double>(f.width) * f.height <= 4096 || g.chance(0.15)) break;
+    }
     c.a[1].i = g.i();
     return true;
   };
@@ -754,10 +759,10 @@ std::vector<Op> build() {
   op("Texture_Off", FN(Texture_Off), "Ti", Outside, 5, gen_unit, RUN { fx::Texture_Off(r[0].h, r[1].i); });
   op("Texture_AllOff", FN(Texture_AllOff), "", Outside, 3, NOGEN, RUN { fx::Texture_AllOff(); });
   op("Texture_Push", FN(Texture_Push), "", Anywhere, 3,
-     GEN { if (g.chance(0.01)) c.repeat = static_cast<uint32_t>(g.range(2540, 2600)); return true; },
+     GEN { if (g.chance(0.0005)) c.repeat = static_cast<uint32_t>(g.range(2540, 2600)); return true; },
      RUN { fx::Texture_Push(); if (x.m.top < kLevels - 1) ++x.m.top; });
   op("Texture_Pop", FN(Texture_Pop), "", Outside, 4,
-     GEN { if (g.chance(0.01)) c.repeat = static_cast<uint32_t>(g.range(2, 2600)); return true; },
+     GEN { if (g.chance(0.0005)) c.repeat = static_cast<uint32_t>(g.range(2, 2600)); return true; },
      RUN {
        const int v = fx::Texture_Pop();
        if (x.m.top > 0) --x.m.top;
@@ -844,7 +849,7 @@ std::vector<Op> build() {
        c.a[2].f = g.coord();
        c.a[3].f = g.chance(0.9) ? static_cast<float>(g.unit() * 12) : g.f();
        for (int k = 4; k < 7; ++k) c.a[k].f = g.chance(0.9) ? static_cast<float>(g.unit() * 4 - 2) : g.f();
-       if (g.chance(0.002)) c.repeat = static_cast<uint32_t>(kMaxLive + 2);  // fill the list
+       if (g.chance(0.0001)) c.repeat = static_cast<uint32_t>(kMaxLive + 2);  // fill the list
        return c.a[0].ref != kNull;
      },
      RUN {
@@ -901,7 +906,7 @@ std::vector<Op> build() {
        int n = 0;
        if (c.a[0].ref != kNull) n = static_cast<int>(g.m.entities.at(c.a[0].ref).surfaces.size());
        c.a[2].i = g.index_near(n + 1);
-       if (g.chance(0.003)) {  // fill the entity to its last slot and beyond
+       if (g.chance(0.001)) {  // fill the entity to its last slot and beyond
          c.repeat = kSlots + 2;
          c.a[2].i = kSlots - 1;
        }

@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
+
+#include <GL/glew.h>
 
 #include "fx.h"
 #include "gl_window.h"
@@ -23,6 +26,8 @@
 namespace fuzz {
 namespace {
 
+bool raster = false;
+
 struct Shared {
   int kind;
   uint32_t failed_at;
@@ -30,6 +35,7 @@ struct Shared {
   char tag[256];
   char message[4096];
   uint64_t coverage[512];
+  uint64_t nanos[512];
 };
 
 Shared *shared() {
@@ -70,6 +76,10 @@ void write_all(int fd, const void *p, size_t n) {
     _exit(4);
   }
   fxtest::ortho_host_pixels();
+  // The checks are about the libraries' calls and the state they leave, not
+  // pixels; without rasterising, the software renderer compiles far fewer
+  // shader variants and a run is several times faster.
+  if (!raster) glEnable(GL_RASTERIZER_DISCARD);
   make_pools();
   X x(in);
   try {
@@ -86,7 +96,10 @@ void write_all(int fd, const void *p, size_t n) {
         }
         if (record_fd >= 0) write_all(record_fd, &c, sizeof c);
         sh->failed_at = i;
+        const auto t0 = std::chrono::steady_clock::now();
         const uint64_t n = x.execute(i, c);
+        sh->nanos[c.op] += static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count());
         issued += n;
         sh->coverage[c.op] += n;
         sh->calls = issued;
@@ -197,7 +210,10 @@ Outcome run_child(const Inputs &in, const RunOptions *gen, const std::vector<Cal
   Outcome o;
   o.calls = sh->calls;
   o.failed_at = sh->failed_at;
-  if (coverage != nullptr) coverage->assign(sh->coverage, sh->coverage + ops().size());
+  if (coverage != nullptr) {
+    coverage->assign(sh->coverage, sh->coverage + ops().size());
+    coverage->insert(coverage->end(), sh->nanos, sh->nanos + ops().size());
+  }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && sh->kind == Outcome::Pass) {
     o.kind = Outcome::Pass;
   } else if (WIFEXITED(status) && WEXITSTATUS(status) == 3 && sh->kind == Outcome::Invariant) {
@@ -224,6 +240,8 @@ Outcome run_child(const Inputs &in, const RunOptions *gen, const std::vector<Cal
 }
 
 }  // namespace
+
+void set_rasterize(bool on) { raster = on; }
 
 Outcome run_generated(const Inputs &in, const RunOptions &opt, std::vector<Call> *record,
                       std::vector<uint64_t> *coverage) {
