@@ -23,6 +23,12 @@
 
 using namespace fuzz;
 
+#ifdef __SANITIZE_ADDRESS__
+// Requests the libraries must turn into 0 (a texture of 3 GB) may fail to
+// allocate: let them see the null a host's allocator gives, not a report.
+extern "C" const char *__asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+
 namespace {
 
 double now() {

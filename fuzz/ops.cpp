@@ -36,8 +36,10 @@ void Model::add(uint64_t key, intptr_t value, HKind kind) {
 void Model::kill(uint64_t key) { handles.erase(key); }
 
 namespace {
-Pools the_pools;
-}
+// Never destroyed: a child's leak check runs after static destructors, and
+// the records and bitmaps the pools name must still be reachable then.
+Pools &the_pools = *new Pools;
+}  // namespace
 const Pools &pools() { return the_pools; }
 
 void make_pools() {
@@ -617,8 +619,11 @@ std::vector<Op> build() {
                   static_cast<double>(r[0].f), static_cast<double>(r[1].f));
          return;
        }
-       x.expect(t != 0, "create", "Texture_Create2D(%g, %g) returned 0", static_cast<double>(r[0].f),
-                static_cast<double>(r[1].f));
+       // Small ones must come; a huge one may meet an allocation failure.
+       if (static_cast<double>(r[0].f) * r[1].f < (1 << 24))
+         x.expect(t != 0, "create", "Texture_Create2D(%g, %g) returned 0", static_cast<double>(r[0].f),
+                  static_cast<double>(r[1].f));
+       if (t == 0) return;
        texture_made(x, t, static_cast<int32_t>(r[0].f), static_cast<int32_t>(r[1].f), true, true);
      },
      HTexture);

@@ -1,4 +1,693 @@
+// The bad-input table: every kind of bad input the libraries are decided to
+// survive, run in a fresh process each, with what it got. A row compares the
+// GL state and what the host can read afterwards (a probe per row) with a run
+// of the same set-up without the call, and records the GL calls the call
+// itself made. The rows' expectations are checked too, so the table cannot
+// quietly drift from the libraries.
+#include <FreeImage.h>
+#include <GL/glew.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fx.h"
+#include "gl_window.h"
 #include "harness.h"
+#include "recorder.h"
+
 namespace fuzz {
-int print_table(const Inputs &, const std::string &) { return 0; }
+namespace {
+
+// State a row's set-up leaves for its call and probe.
+struct Ctx {
+  const Inputs &in;
+  intptr_t tex = 0, tex2 = 0, made = 0, loaded = 0, kind = 0, kind0 = 0, emitter = 0, valve = 0, entity = 0,
+           surface = 0, scratch = 0;
+  float vec[3] = {1, 2, 3};
+  float mat[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+  std::string path(const char *name) const { return in.dir + "/" + name; }
+};
+
+struct Row {
+  const char *input;
+  const char *exports;
+  std::function<void(Ctx &)> setup;
+  std::function<std::string(Ctx &)> call;  // the bad call; describes its result
+  std::function<std::string(Ctx &)> probe; // what the host can read afterwards
+  const char *expected;                    // the result it must get
+  bool no_gl;                              // and it must make no GL call
+  bool loader = true;                      // glInitExt before the set-up
+};
+
+std::string gl_state() {
+  std::ostringstream s;
+  GLint v[4];
+  auto geti = [&](GLenum e) {
+    v[0] = -1;
+    glGetIntegerv(e, v);
+    s << v[0] << ' ';
+  };
+  geti(GL_MATRIX_MODE);
+  geti(GL_RENDER_MODE);
+  geti(GL_BLEND);
+  geti(GL_BLEND_SRC);
+  geti(GL_BLEND_DST);
+  geti(GL_ALPHA_TEST);
+  geti(GL_ALPHA_TEST_FUNC);
+  geti(GL_DEPTH_WRITEMASK);
+  geti(GL_ATTRIB_STACK_DEPTH);
+  geti(GL_UNPACK_ALIGNMENT);
+  geti(GL_ARRAY_BUFFER_BINDING);
+  if (glActiveTexture != nullptr) {
+    geti(GL_ACTIVE_TEXTURE);
+    geti(GL_CLIENT_ACTIVE_TEXTURE);
+    GLint active = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    for (int u = 0; u < 8; ++u) {
+      glActiveTexture(GL_TEXTURE0 + u);
+      s << glIsEnabled(GL_TEXTURE_2D) << ' ';
+      geti(GL_TEXTURE_BINDING_2D);
+    }
+    glActiveTexture(static_cast<GLenum>(active));
+  }
+  float f[16];
+  glGetFloatv(GL_CURRENT_COLOR, f);
+  for (int k = 0; k < 4; ++k) s << f[k] << ' ';
+  glGetFloatv(GL_LINE_WIDTH, f);
+  s << f[0] << ' ';
+  glGetFloatv(GL_POINT_SIZE, f);
+  s << f[0];
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  return s.str();
 }
+
+std::string num(double v) {
+  if (std::isnan(v)) return "nan";
+  char b[32];
+  std::snprintf(b, sizeof b, "%g", v);
+  return b;
+}
+
+std::string returns(double v) { return "returns " + num(v); }
+std::string returns_h(intptr_t h, intptr_t self = 0) {
+  if (h == 0) return "returns 0";
+  return self != 0 && h == self ? "returns the handle" : "returns a handle";
+}
+
+// GL calls of a texture bind sequence, for probes of the binding table.
+std::string calls_of(const std::function<void()> &f, std::initializer_list<const char *> names) {
+  rec::start();
+  f();
+  const rec::Calls c = rec::only(rec::take(), names);
+  std::string s;
+  for (const auto &x : c) s += x + ";";
+  return s;
+}
+
+std::string all_off_calls() {
+  return calls_of([] { fx::Texture_AllOff(); }, {"glBindTexture", "glDisable"});
+}
+
+// Number of particles Render_Particle2D draws (two triangles each).
+std::string particles_drawn() {
+  rec::start();
+  fx::Render_Particle2D();
+  const rec::Calls c = rec::only(rec::take(), {"glColor4f"});
+  return std::to_string(c.size()) + " particles drawn";
+}
+
+std::string surfaces_of(intptr_t e) {
+  std::string s;
+  for (int k = 0; k < 4; ++k) s += fx::Entity_GetSurface(e, k) ? "S" : "-";
+  return s;
+}
+
+std::string stack_probe() {
+  // Pops until the base, reporting the levels seen.
+  int pops = 0, level = -1;
+  while ((level = fx::Texture_Pop()) > 0) ++pops;
+  return "popped " + std::to_string(pops + 1) + " levels";
+}
+
+void make_textures(Ctx &c) {
+  c.tex = fx::Texture_Create2D(4, 4);
+  c.tex2 = fx::Texture_Create2D(2, 2);
+  c.made = fx::Texture_Make(99, 4, 4);
+  c.loaded = fx::Texture_Load(c.path("24bpp_7x5.png").c_str());
+}
+
+std::vector<Row> rows() {
+  const float nan = std::nanf(""), inf = INFINITY;
+  std::vector<Row> r;
+  auto none = [](Ctx &) {};
+  auto state_only = [](Ctx &) { return std::string(); };
+  // --- render state and primitives
+  r.push_back({"NaN and infinite coordinates", "Render_Quad, Render_Line, Render_Point, Render_TriFast",
+               none,
+               [=](Ctx &) {
+                 fx::Render_Quad(nan, inf, -inf, 1e30f);
+                 fx::Render_Line(nan, nan, inf, -inf);
+                 fx::Render_Point(inf, nan);
+                 fx::Render_Begin();
+                 fx::Render_TriFast(nan, inf, -inf, nan, 0, 0);
+                 fx::Render_End();
+                 return std::string("vertices go to GL as given");
+               },
+               state_only, "vertices go to GL as given", false});
+  r.push_back({"2D primitive before the loader is started", "Render_Quad, Render_Line, Render_Point", none,
+               [](Ctx &) {
+                 rec::start();
+                 fx::Render_Quad(1, 2, 3, 4);
+                 fx::Render_Line(1, 2, 3, 4);
+                 fx::Render_Point(1, 2);
+                 const auto v = rec::only(rec::take(), {"glVertex2f"});
+                 return std::to_string(v.size()) + " vertices drawn, without texture coordinates";
+               },
+               state_only, "9 vertices drawn, without texture coordinates", false, false});
+  r.push_back({"blend mode 8, -1, INT_MIN; alpha-test mode 5, -1", "Render_BlendMode, Render_AlphaTest", none,
+               [](Ctx &) {
+                 fx::Render_BlendMode(8);
+                 fx::Render_BlendMode(-1);
+                 fx::Render_BlendMode(INT32_MIN);
+                 fx::Render_AlphaTest(5, 0.5f);
+                 fx::Render_AlphaTest(-1, 0.5f);
+                 return std::string("nothing");
+               },
+               state_only, "nothing", true});
+  r.push_back({"NaN alpha-test reference", "Render_AlphaTest", none,
+               [=](Ctx &) {
+                 const std::string calls = calls_of([=] { fx::Render_AlphaTest(2, nan); }, {"glAlphaFunc"});
+                 return "passed to GL unchanged: " + calls.substr(0, calls.size() - 1);
+               },
+               state_only, "passed to GL unchanged: glAlphaFunc(516, nan)", false});
+  // --- ZintuFx
+  r.push_back({"forwarding wrapper before the loader is started",
+               "glBindBufferObj, glGenBuffersObj, glIsBufferObj, glMapBufferObj, glUnmapBufferObj, glActiveTexUnit",
+               none,
+               [](Ctx &) {
+                 GLuint names[2] = {0, 0};
+                 fx::glBindBufferObj(GL_ARRAY_BUFFER, 1);
+                 fx::glGenBuffersObj(2, reinterpret_cast<intptr_t>(names));
+                 fx::glActiveTexUnit(GL_TEXTURE1);
+                 const int is = fx::glIsBufferObj(1);
+                 const intptr_t map = fx::glMapBufferObj(GL_ARRAY_BUFFER, GL_READ_ONLY);
+                 const int un = fx::glUnmapBufferObj(GL_ARRAY_BUFFER);
+                 return std::string("no call; results ") + std::to_string(is) + ", " + std::to_string(map) + ", " +
+                        std::to_string(un) + "; names " + (names[0] || names[1] ? "written" : "untouched");
+               },
+               state_only, "no call; results 0, 0, 0; names untouched", true, false});
+  r.push_back({"null string", "ShuffleString", none,
+               [](Ctx &) {
+                 const char *s = fx::ShuffleString(nullptr);
+                 return s == nullptr ? std::string("returns null") : "returns \"" + std::string(s) + "\"";
+               },
+               state_only, "returns \"\"", true});
+  r.push_back({"the previous result passed back in", "ShuffleString", none,
+               [](Ctx &) {
+                 const char *a = fx::ShuffleString("abcdefghij");
+                 const std::string copy = a;
+                 const char *b = fx::ShuffleString(a);
+                 std::string sa = copy, sb = b;
+                 std::sort(sa.begin(), sa.end());
+                 std::sort(sb.begin(), sb.end());
+                 return std::string(sa == sb ? "a shuffle of it" : "other bytes");
+               },
+               state_only, "a shuffle of it", true});
+  r.push_back({"100,000-byte string", "ShuffleString", none,
+               [](Ctx &) {
+                 const std::string big(100000, 'x');
+                 const char *s = fx::ShuffleString(big.c_str());
+                 return std::to_string(std::strlen(s)) + " bytes back";
+               },
+               state_only, "100000 bytes back", true});
+  auto stream = [](const char *name, bool buffer, int count) {
+    return [=](Ctx &c) {
+      unsigned char buf[16];
+      std::memset(buf, 0xA5, sizeof buf);
+      const std::string p = name ? c.path(name) : "";
+      const int v = fx::streamFile(name ? p.c_str() : nullptr, buffer ? reinterpret_cast<intptr_t>(buf) : 0, count);
+      int changed = 0;
+      for (unsigned char b : buf) changed += b != 0xA5;
+      return returns(v) + ", " + std::to_string(changed) + " bytes written";
+    };
+  };
+  r.push_back({"missing file", "streamFile", none, stream("missing.png", true, 16), state_only,
+               "returns 0, 0 bytes written", true});
+  r.push_back({"null file name", "streamFile", none, stream(nullptr, true, 16), state_only,
+               "returns 0, 0 bytes written", true});
+  r.push_back({"negative count (-1, INT_MIN)", "streamFile", none,
+               [=](Ctx &c) {
+                 const std::string a = stream("bytes.bin", true, -1)(c), b = stream("bytes.bin", true, INT32_MIN)(c);
+                 return a == b ? a : a + " / " + b;
+               },
+               state_only, "returns 1, 0 bytes written", true});
+  r.push_back({"null buffer with a positive count", "streamFile", none, stream("bytes.bin", false, 16), state_only,
+               "returns 0, 0 bytes written", true});
+  // --- textures
+  auto init = [](Ctx &c) {
+    c.scratch = fx::Texture_InitSystem();
+    make_textures(c);
+    fx::Texture_Activate(c.tex, 0);
+  };
+  r.push_back({"unit -1, 8, 255, INT_MAX, INT_MIN", "Texture_Activate, Texture_Off", init,
+               [](Ctx &c) {
+                 for (int u : {-1, 8, 255, INT32_MAX, INT32_MIN}) {
+                   fx::Texture_Activate(c.tex2, u);
+                   fx::Texture_Off(c.tex2, u);
+                 }
+                 return std::string("nothing");
+               },
+               [](Ctx &) { return all_off_calls(); }, "nothing", true});
+  r.push_back({"push beyond level 2549", "Texture_Push",
+               [=](Ctx &c) {
+                 init(c);
+                 for (int k = 0; k < 2549; ++k) fx::Texture_Push();
+               },
+               [](Ctx &) {
+                 for (int k = 0; k < 3; ++k) fx::Texture_Push();
+                 return std::string("nothing");
+               },
+               [](Ctx &) { return stack_probe(); }, "nothing", true});
+  r.push_back({"Texture_Off on a unit with nothing bound (count 0)", "Texture_Off",
+               [](Ctx &c) {
+                 c.scratch = fx::Texture_InitSystem();
+                 make_textures(c);
+               },
+               [](Ctx &c) {
+                 fx::Texture_Off(c.tex, 0);
+                 fx::Texture_Off(c.tex, 0);
+                 return std::string("unit 0 unbound; the count stays 0");
+               },
+               [](Ctx &c) {
+                 fx::Texture_Activate(c.tex, 0);
+                 return all_off_calls();
+               },
+               "unit 0 unbound; the count stays 0", false});
+  r.push_back({"pop with an empty slot below the count", "Texture_Pop",
+               [](Ctx &c) {
+                 c.scratch = fx::Texture_InitSystem();
+                 make_textures(c);
+                 fx::Texture_Activate(c.tex, 1);  // count 1, slot 0 empty
+                 fx::Texture_Push();
+               },
+               [](Ctx &) { return returns(fx::Texture_Pop()); }, [](Ctx &) { return all_off_calls(); }, "returns 0",
+               false});
+  r.push_back({"pop at the base level", "Texture_Pop", init, [](Ctx &) { return returns(fx::Texture_Pop()); },
+               [](Ctx &) { return all_off_calls(); }, "returns 0", true});
+  r.push_back({"null texture", "Texture_Activate, Texture_Setup, Texture_Off", init,
+               [](Ctx &) {
+                 fx::Texture_Activate(0, 1);
+                 fx::Texture_Setup(0);
+                 return std::string("nothing");
+               },
+               [](Ctx &) { return all_off_calls(); }, "nothing", true});
+  r.push_back({"null texture", "Texture_Width, Texture_Height, Texture_PickRed/Green/Blue, Texture_GetName", none,
+               [](Ctx &) {
+                 const int sum = fx::Texture_Width(0) + fx::Texture_Height(0) + fx::Texture_PickRed(0, 0, 0) +
+                                 fx::Texture_PickGreen(0, 0, 0) + fx::Texture_PickBlue(0, 0, 0) + fx::Texture_GetName(0) +
+                                 fx::Texture_GetCoordSet(0);
+                 return sum == 0 ? std::string("each returns 0") : "returns " + std::to_string(sum);
+               },
+               state_only, "each returns 0", true});
+  r.push_back({"pick outside the image: (-1, 0), (7, 0), (0, 5), (INT_MIN, INT_MAX)",
+               "Texture_PickRed, Texture_PickGreen, Texture_PickBlue", init,
+               [](Ctx &c) {
+                 int sum = 0;
+                 const int pts[][2] = {{-1, 0}, {7, 0}, {0, 5}, {INT32_MIN, INT32_MAX}, {INT32_MAX, 0}};
+                 for (const auto &p : pts)
+                   sum += fx::Texture_PickRed(c.loaded, p[0], p[1]) + fx::Texture_PickGreen(c.loaded, p[0], p[1]) +
+                          fx::Texture_PickBlue(c.loaded, p[0], p[1]);
+                 return sum == 0 ? std::string("each returns 0") : "returns " + std::to_string(sum);
+               },
+               state_only, "each returns 0", true});
+  r.push_back({"pick on a texture without pixels (Texture_Make)", "Texture_PickRed", init,
+               [](Ctx &c) { return returns(fx::Texture_PickRed(c.made, 1, 1)); }, state_only, "returns 0", true});
+  r.push_back({"upload of a texture without an upload buffer", "Texture_Upload", init,
+               [](Ctx &c) {
+                 fx::Texture_Upload(c.made);
+                 fx::Texture_Upload(c.loaded);
+                 return std::string("nothing");
+               },
+               state_only, "nothing", true});
+  auto create = [](float w, float h) {
+    return [=](Ctx &) {
+      const intptr_t t = fx::Texture_Create2D(w, h);
+      return t == 0 ? std::string("returns 0")
+                    : "returns a " + std::to_string(fx::Texture_Width(t)) + " x " + std::to_string(fx::Texture_Height(t)) +
+                          " texture";
+    };
+  };
+  r.push_back({"negative size (-1, 4)", "Texture_Create2D", none, create(-1, 4), state_only, "returns 0", true});
+  r.push_back({"NaN size", "Texture_Create2D", none, create(nan, 4), state_only, "returns 0", true});
+  r.push_back({"infinite size", "Texture_Create2D", none, create(4, inf), state_only, "returns 0", true});
+  r.push_back({"size beyond the int range (3e9, 1)", "Texture_Create2D", none, create(3e9f, 1), state_only,
+               "returns 0", true});
+  auto load = [](const char *name) {
+    return [=](Ctx &c) {
+      const std::string p = c.path(name);
+      const intptr_t t = fx::Texture_Load(p.c_str());
+      if (t == 0) return std::string("returns 0");
+      const int w = fx::Texture_Width(t), h = fx::Texture_Height(t);
+      bool in_range = true;
+      for (int y = -1; y <= h; ++y)
+        for (int x = -1; x <= w && x < 64; ++x) {
+          const int v = fx::Texture_PickRed(t, x, y);
+          in_range = in_range && v >= 0 && v <= 255 && (x >= 0 && y >= 0 && x < w && y < h ? true : v == 0);
+        }
+      return "a " + std::to_string(w) + " x " + std::to_string(h) + " texture, picks " +
+             (in_range ? "in range" : "OUT OF RANGE");
+    };
+  };
+  auto tinit = [](Ctx &c) { c.scratch = fx::Texture_InitSystem(); };
+  r.push_back({"missing file", "Texture_Load, Texture_LoadAdv", tinit, load("missing.png"), state_only, "returns 0", true});
+  r.push_back({"empty file", "Texture_Load", tinit, load("trunc_empty_24bpp_7x5.png"), state_only, "returns 0", true});
+  r.push_back({"folder named like an image", "Texture_Load", tinit, load("folder.png"), state_only, "returns 0", true});
+  r.push_back({"no extension / text named .png / PNG named .bmp", "Texture_Load", tinit,
+               [=](Ctx &c) {
+                 const std::string a = load("noextension")(c), b = load("text.png")(c), d = load("png_named.bmp")(c);
+                 return a == b && b == d ? a : a + " / " + b + " / " + d;
+               },
+               state_only, "returns 0", true});
+  for (const char *name : {"trunc_half_24bpp_7x5.png", "trunc_cut18_24bpp_7x5.bmp", "trunc_half_24bpp_7x5.bmp",
+                           "trunc_half_24bpp_7x5.tga", "trunc_lastbyte_8bpp_7x5.bmp", "corrupt_head_24bpp_7x5.png",
+                           "corrupt_mid_24bpp_7x5.png", "corrupt_head_24bpp_7x5.bmp", "corrupt_head_32bpp_7x5.tga"}) {
+    static std::vector<std::string> labels;
+    labels.push_back(std::string(std::strncmp(name, "trunc", 5) == 0 ? "truncated " : "corrupted ") + name);
+    r.push_back({labels.back().c_str(), "Texture_Load", tinit, load(name), state_only, "", false});
+  }
+  r.push_back({"null bitmap, zero width or height", "Convert_Bitmap", none,
+               [](Ctx &) {
+                 FIBITMAP *b = FreeImage_Allocate(2, 2, 24);
+                 const intptr_t a = fx::Convert_Bitmap(0, 4, 4), w = fx::Convert_Bitmap(reinterpret_cast<intptr_t>(b), 0, 2),
+                                h = fx::Convert_Bitmap(reinterpret_cast<intptr_t>(b), 2, 0);
+                 FreeImage_Unload(b);
+                 return a == 0 && w == 0 && h == 0 ? std::string("returns 0") : std::string("returns a buffer");
+               },
+               state_only, "returns 0", true});
+  // --- particles
+  auto pinit = [](Ctx &c) {
+    c.scratch = fx::Texture_InitSystem();
+    make_textures(c);
+    c.kind = fx::CreateParticle(c.tex);
+    c.kind0 = fx::CreateParticle(0);
+    c.emitter = fx::CreateEmitter();
+    c.valve = fx::CreateValve();
+  };
+  r.push_back({"part with 50,000 particles alive", "part",
+               [=](Ctx &c) {
+                 pinit(c);
+                 fx::Particle_SetAlpha(c.kind, 1, 0);
+                 for (int k = 0; k < 50000; ++k) fx::part(c.kind, 1, 1, 1, 0, 0, 0);
+               },
+               [](Ctx &c) { return returns_h(fx::part(c.kind, 1, 1, 1, 0, 0, 0)); },
+               [](Ctx &) { return particles_drawn(); }, "returns 0", true});
+  r.push_back({"particle without texture after a textured one", "Render_Particle2D",
+               [=](Ctx &c) {
+                 pinit(c);
+                 fx::part(c.kind, 10, 10, 4, 0, 0, 0);
+                 fx::part(c.kind0, 20, 20, 4, 0, 0, 0);
+               },
+               [](Ctx &) {
+                 rec::start();
+                 fx::Render_Particle2D();
+                 const rec::Calls calls = rec::only(rec::take(), {"glBindTexture", "glVertex2f"});
+                 std::string seq;
+                 for (const auto &x : calls) {
+                   const char k = x.rfind("glBindTexture", 0) == 0 ? (x.find(", 0)") != std::string::npos ? 'u' : 'b') : 'v';
+                   if (k != 'v' || seq.empty() || seq.back() != 'v') seq += k;
+                 }
+                 return std::string(seq.find("bvuv") != std::string::npos || seq.find("bvbuv") != std::string::npos
+                                        ? "drawn with unit 0 unbound"
+                                        : "drawn textured (" + seq + ")");
+               },
+               state_only, "drawn with unit 0 unbound", false});
+  r.push_back({"slot 255, -1, INT_MAX", "Emitter_setValve, Emitter_setParticle", pinit,
+               [](Ctx &c) {
+                 std::string s;
+                 for (int slot : {255, -1, INT32_MAX}) {
+                   const int a = fx::Emitter_setValve(c.emitter, c.valve, slot);
+                   const int b = fx::Emitter_setParticle(c.emitter, c.kind, slot);
+                   if (a != slot || b != slot) s = "returns another value";
+                 }
+                 return s.empty() ? std::string("returns the slot") : s;
+               },
+               [](Ctx &c) { return returns_h(fx::Emitter_Spawn(c.emitter, 0, 0, 0, 0, 0, 0)) != "returns 0" ? "spawns" : "no spawn"; },
+               "returns the slot", true});
+  // --- meshes
+  auto minit = [](Ctx &c) {
+    c.entity = fx::Entity_Make();
+    c.surface = fx::Surface_Make();
+    fx::Entity_Surface(c.entity, c.surface, 0);
+  };
+  r.push_back({"slot -1, 2555, INT_MAX, INT_MIN", "Entity_Surface", minit,
+               [](Ctx &c) {
+                 const intptr_t s2 = fx::Surface_Make();
+                 for (int slot : {-1, 2555, INT32_MAX, INT32_MIN}) fx::Entity_Surface(c.entity, s2, slot);
+                 return std::string("nothing");
+               },
+               [](Ctx &c) { return surfaces_of(c.entity); }, "nothing", true});
+  r.push_back({"a 2556th surface", "Entity_Surface",
+               [=](Ctx &c) {
+                 minit(c);
+                 for (int k = 1; k < 2555; ++k) fx::Entity_Surface(c.entity, c.surface, k);
+               },
+               [](Ctx &c) {
+                 fx::Entity_Surface(c.entity, fx::Surface_Make(), 2555);
+                 return std::string(fx::Entity_GetSurface(c.entity, 2554) == c.surface ? "nothing" : "slot 2554 replaced");
+               },
+               [](Ctx &c) { return surfaces_of(c.entity); }, "nothing", true});
+  r.push_back({"slot -1, 2555, INT_MAX", "Entity_GetSurface", minit,
+               [](Ctx &c) {
+                 const intptr_t s = fx::Entity_GetSurface(c.entity, -1) | fx::Entity_GetSurface(c.entity, 2555) |
+                                    fx::Entity_GetSurface(c.entity, INT32_MAX);
+                 return s == 0 ? std::string("returns 0") : std::string("returns a handle");
+               },
+               state_only, "returns 0", true});
+  r.push_back({"set 128, -1, INT_MAX", "Surface_SetCoords", minit,
+               [](Ctx &c) {
+                 static float coords[3] = {0, 0, 0};
+                 bool all = true;
+                 for (int set : {128, -1, INT32_MAX})
+                   all = all && fx::Surface_SetCoords(c.surface, reinterpret_cast<intptr_t>(coords), set) == set;
+                 return std::string(all ? "returns the set" : "returns another value");
+               },
+               [](Ctx &c) {
+                 fx::Surface_GenTangents(c.surface);  // set 0 is still empty: nothing generated
+                 return std::string(fx::Surface_GetTangents(c.surface) ? "tangents" : "no tangents");
+               },
+               "returns the set", true});
+  r.push_back({"before any generation", "Surface_GetTangents", minit,
+               [](Ctx &c) { return returns(static_cast<double>(fx::Surface_GetTangents(c.surface))); }, state_only,
+               "returns 0", true});
+  // --- feedback projection
+  auto fb = [](int size) {
+    return [=](Ctx &) {
+      const int begin = fx::tForm_Begin(size, 0);
+      fx::Render3D_Point(0, 0, 0);
+      const int end = fx::tForm_End();
+      GLint mode = 0;
+      glGetIntegerv(GL_RENDER_MODE, &mode);
+      return "tForm_Begin " + returns(begin) + ", tForm_End " + returns(end) + "; accessors " +
+             num(fx::tForm_X(0)) + (mode == GL_RENDER ? "" : "; GL left in feedback mode");
+    };
+  };
+  r.push_back({"size 0", "tForm_Begin", none, fb(0), state_only, "", false});
+  r.push_back({"size -1", "tForm_Begin", none, fb(-1), state_only, "", false});
+  r.push_back({"size INT_MIN", "tForm_Begin", none, fb(INT32_MIN), state_only, "", false});
+  r.push_back({"size INT_MAX", "tForm_Begin", none, fb(INT32_MAX), state_only, "", false});
+  r.push_back({"tForm_Begin or tForm_Free while in feedback mode", "tForm_Begin, tForm_Free", none,
+               [](Ctx &) {
+                 fx::tForm_Begin(8, 0);
+                 fx::tForm_Begin(8, 0);
+                 fx::tForm_Free();
+                 GLint mode = 0;
+                 glGetIntegerv(GL_RENDER_MODE, &mode);
+                 return std::string(mode == GL_RENDER ? "GL back in render mode" : "GL left in feedback mode");
+               },
+               state_only, "GL back in render mode", false});
+  r.push_back({"index -1, the size, INT_MAX; before tForm_Begin; after tForm_Free", "tForm_X, tForm_Y, tForm_Z", none,
+               [](Ctx &) {
+                 double sum = std::fabs(fx::tForm_X(0)) + std::fabs(fx::tForm_Y(3));
+                 fx::tForm_Begin(4, 0);
+                 fx::Render3D_Point(0, 0, 0);
+                 fx::tForm_End();
+                 for (int i : {-1, 4, INT32_MAX, INT32_MIN}) sum += std::fabs(fx::tForm_X(i)) + std::fabs(fx::tForm_Z(i));
+                 fx::tForm_Free();
+                 sum += std::fabs(fx::tForm_X(0));
+                 return sum == 0 ? std::string("each returns 0.0") : "returns " + num(sum);
+               },
+               state_only, "each returns 0.0", false});
+  r.push_back({"before Texture_InitSystem", "tForm_PointI", none,
+               [](Ctx &c) {
+                 const float before[3] = {c.vec[0], c.vec[1], c.vec[2]};
+                 const intptr_t v = fx::tForm_PointI(reinterpret_cast<intptr_t>(c.vec), reinterpret_cast<intptr_t>(c.mat));
+                 return std::string(v == reinterpret_cast<intptr_t>(c.vec) &&
+                                            std::memcmp(before, c.vec, sizeof before) == 0
+                                        ? "returns the vector, writes nothing"
+                                        : "changes something");
+               },
+               state_only, "returns the vector, writes nothing", true});
+  return r;
+}
+
+// Runs f in a child with a fresh GL context and the libraries' statics at
+// their load values; returns what it printed, or how it died.
+std::string in_child(const std::function<std::string()> &f) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "pipe failed";
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    alarm(120);
+    if (!fxtest::make_context()) _exit(4);
+    fxtest::ortho_host_pixels();
+    const std::string s = f();
+    if (::write(fds[1], s.data(), s.size()) < 0) _exit(5);
+    _exit(0);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[4096];
+  for (;;) {
+    const ssize_t k = ::read(fds[0], buf, sizeof buf);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) break;
+    out.append(buf, static_cast<size_t>(k));
+  }
+  ::close(fds[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(status)) return "\x01killed by signal " + std::to_string(WTERMSIG(status));
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "\x01exit status " + std::to_string(WEXITSTATUS(status));
+  return out;
+}
+
+std::string cell(const std::string &s) {
+  std::string out;
+  for (char c : s) out += c == '|' ? '/' : c;
+  return out;
+}
+
+}  // namespace
+
+int print_table(const Inputs &in, const std::string &check_file) {
+  std::ostringstream md;
+  md << "# What bad input gets\n\n"
+        "Generated by `fx_calls --table` (`fuzz/table.cpp`); the test `fuzz.table` fails when this file no longer\n"
+        "matches what the libraries do. Each row runs in a fresh process with a GL context and, unless it says\n"
+        "otherwise, the loader started (`glInitExt`). *Nothing else changes* compares the GL state and what the\n"
+        "host can read afterwards (bindings, surfaces, particles, stack levels) with the same set-up run without\n"
+        "the call; *no GL call* means the recorder saw none.\n\n"
+        "| Input | Exports | Result | Nothing else changes |\n"
+        "|---|---|---|---|\n";
+  int unexpected = 0;
+  for (const Row &row : rows()) {
+    // A row needs every export it names (those not yet built are reported).
+    std::string missing;
+    {
+      std::string names = row.exports;
+      for (size_t pos = 0; pos < names.size();) {
+        size_t end = names.find(", ", pos);
+        if (end == std::string::npos) end = names.size();
+        const std::string name = names.substr(pos, end - pos);
+        pos = end + 2;
+        if (name.find('/') != std::string::npos) continue;
+        for (const auto &e : fx::exports())
+          if (name == e.name && e.address == nullptr) missing += (missing.empty() ? "" : ", ") + name;
+      }
+    }
+    if (!missing.empty()) {
+      ++unexpected;
+      md << "| " << cell(row.input) << " | " << cell(row.exports) << " | (not built: " << missing << ") | - |\n";
+      continue;
+    }
+    const std::string sep = "\x02";
+    auto prepare = [&](Ctx &c) {
+      if (row.loader) {
+        fx::glInitExt();
+        rec::wrap_loader();
+      }
+      row.setup(c);
+    };
+    const std::string control = in_child([&] {
+      Ctx c{in};
+      prepare(c);
+      const std::string before = gl_state();
+      return before + sep + row.probe(c);
+    });
+    const std::string test = in_child([&] {
+      Ctx c{in};
+      prepare(c);
+      const std::string before = gl_state();
+      rec::start();
+      const std::string result = row.call(c);
+      const size_t gl_calls = rec::take().size();
+      const std::string after = gl_state();
+      return result + sep + std::to_string(gl_calls) + sep + after + sep + row.probe(c) + sep + before;
+    });
+    std::string result, changes;
+    bool ok = true;
+    if (!test.empty() && test[0] == '\x01') {
+      result = "**" + test.substr(1) + "**";
+      changes = "-";
+      ok = false;
+    } else {
+      std::vector<std::string> t, k;
+      std::stringstream ts(test), ks(control);
+      for (std::string part; std::getline(ts, part, '\x02');) t.push_back(part);
+      for (std::string part; std::getline(ks, part, '\x02');) k.push_back(part);
+      while (t.size() < 5) t.push_back("");
+      while (k.size() < 2) k.push_back("");
+      result = t[0];
+      const bool no_gl = t[1] == "0";
+      const bool gl_same = t[2] == t[4];
+      const bool probe_same = t[3] == k[1];
+      changes = (probe_same ? "yes" : "no: afterwards " + t[3] + " instead of " + k[1]);
+      if (no_gl) changes += "; no GL call";
+      else if (!gl_same) changes += "; GL state changes";
+      if (row.no_gl && !no_gl) ok = false;
+      if (!probe_same) ok = false;
+      if (row.expected[0] != '\0' && result != row.expected) ok = false;
+      for (const char *bad : {"OUT OF RANGE", "left in feedback mode", "changes something"})
+        if (result.find(bad) != std::string::npos) ok = false;
+    }
+    if (!ok) {
+      ++unexpected;
+      result += " (UNEXPECTED";
+      if (row.expected[0]) result += std::string(": expected ") + row.expected + (row.no_gl ? ", no GL call" : "");
+      result += ")";
+    }
+    md << "| " << cell(row.input) << " | " << cell(row.exports) << " | " << cell(result) << " | " << cell(changes)
+       << " |\n";
+  }
+  const std::string text = md.str();
+  if (check_file.empty()) {
+    std::fputs(text.c_str(), stdout);
+    return unexpected ? 1 : 0;
+  }
+  std::ifstream f(check_file);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  if (ss.str() != text) {
+    std::fprintf(stderr, "%s does not match what the libraries do; regenerate it with fx_calls --table > %s\n",
+                 check_file.c_str(), check_file.c_str());
+    std::fputs(text.c_str(), stdout);
+    return 1;
+  }
+  return unexpected ? 1 : 0;
+}
+
+}  // namespace fuzz
