@@ -225,3 +225,15 @@ TEST(LiveParticles, LiveHandlesAreDistinctAndRemovedOnesAreReused) {
   EXPECT_EQ(second, sorted);
   fx::Particle_Update();
 }
+
+// Under the sanitizer build this also shows that a full list's worth of
+// particles, faded out, leaves nothing allocated behind.
+TEST(LiveParticles, AFullListOfDefaultParticlesFadesOutInTwentyUpdates) {
+  const ofx_handle k = held(fx::CreateParticle(0));
+  for (int i = 0; i < 50000; ++i) ASSERT_NE(fx::part(k, 1, 2, 3, 0.5f, 0.5f, 0), 0) << i;
+  for (int i = 0; i < 19; ++i) fx::Particle_Update();
+  EXPECT_EQ(fx::part(k, 0, 0, 0, 0, 0, 0), 0) << "all 50,000 still alive after 19 updates";
+  fx::Particle_Update();
+  for (int i = 0; i < 50000; ++i) ASSERT_NE(fx::part(k, 0, 0, 0, 0, 0, 0), 0) << "room again: " << i;
+  for (int i = 0; i < 20; ++i) fx::Particle_Update();
+}

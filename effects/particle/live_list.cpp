@@ -38,24 +38,21 @@ Particle *spawn(const Particle &kind, float x, float y, float z, float vx, float
   if (live.count >= kMaxLive) return nullptr;
   Particle *p = take_record();
   if (p == nullptr) return nullptr;
-  *p = Particle{};
-  p->texture = kind.texture;
-  p->alpha = kind.alpha;
-  p->fade = kind.fade;
-  p->weight = kind.weight;
-  p->x = x;
-  p->y = y;
-  p->z = z;
-  p->vx = vx;
-  p->vy = vy;
-  p->vz = vz;
+  // Opacity, fade, texture and weight from the kind; motion from the
+  // arguments, widened.
+  *p = Particle{kind.texture, kind.alpha, kind.fade, vx, vy, vz, x, y, z, kind.weight};
   live.entries[live.count++] = p;
   return p;
 }
 
+// Far enough ahead to cover a memory fetch with the arithmetic of the
+// records in between.
+constexpr int32_t kUpdateAhead = 16;
+
 void update() {
   int32_t i = 0;
   while (i < live.count) {
+    if (i + kUpdateAhead < live.count) fetch_ahead(live.entries[i + kUpdateAhead]);
     Particle *p = live.entries[i];
     // The position moves with the velocity from before this step.
     p->x += p->vx;

@@ -78,5 +78,18 @@ Particle *spawn(const Particle &kind, float x, float y, float z, float vx, float
 void update();
 void render_2d();
 
+// Removals scramble the list against the order of the records in memory, so
+// the update and the draw reach records at addresses in no particular order.
+// Asking for a record some entries ahead lets its fetch overlap the work on
+// the ones before instead of stalling on it. A record spans two cache lines.
+inline void fetch_ahead(const Particle *p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p, 1);
+  __builtin_prefetch(reinterpret_cast<const char *>(p) + sizeof(Particle) - 1, 1);
+#else
+  (void)p;
+#endif
+}
+
 }  // namespace particle
 }  // namespace ofx

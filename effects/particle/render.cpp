@@ -6,12 +6,20 @@
 
 namespace ofx::particle {
 
+namespace {
+
+// Each particle costs a score of GL calls, so a few entries ahead is enough.
+constexpr int32_t kDrawAhead = 4;
+
+}  // namespace
+
 void render_2d() {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   texture::all_off();
   glBegin(GL_TRIANGLES);
   Texture *current = nullptr;
   for (int32_t i = 0; i < live.count; ++i) {
+    if (i + kDrawAhead < live.count) fetch_ahead(live.entries[i + kDrawAhead]);
     const Particle &p = *live.entries[i];
     if (p.texture != current) {
       // Units cannot be switched inside glBegin/glEnd. A particle without a
