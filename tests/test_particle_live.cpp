@@ -152,13 +152,13 @@ TEST_F(GLEWTest, SeveralRemovalsInOneUpdateAdvanceEverySurvivorOnce) {
 }
 
 TEST_F(GLEWTest, LiveParticlesKeepWhatTheirKindHadAtSpawnTime) {
-  const ofx_handle k = kind(0.75f, 0.125f, 0.5f);
-  const ofx_handle tex = 0x4560;
-  fx::CreateParticle(tex);
+  const ofx_handle tex = 0x4560;  // a kind only keeps it; nothing is drawn here
+  const ofx_handle k = kind(0.75f, 0.125f, 0.5f, tex);
   const ofx_handle p = fx::part(k, 1, 2, 3, 0, 0, 0);
   fx::Particle_SetAlpha(k, 0.25f, 0.0625f);
   fx::Particle_SetWeight(k, 4);
   const ParticleRecord &r = particle(p);
+  EXPECT_EQ(r.texture, tex);
   EXPECT_EQ(r.alpha, 0.75);
   EXPECT_EQ(r.fade, 0.125);
   EXPECT_EQ(r.weight, 0.5);
@@ -172,6 +172,7 @@ TEST_F(GLEWTest, LiveParticlesKeepWhatTheirKindHadAtSpawnTime) {
   EXPECT_EQ(particle(q).alpha, 0.625);
   EXPECT_EQ(particle(q).fade, 0.125);
   EXPECT_EQ(particle(q).weight, 0.5);
+  EXPECT_EQ(particle(q).texture, tex);
   EXPECT_EQ(particle(q).vy, 0.0) << "velocity and position come from the arguments";
 }
 
