@@ -885,8 +885,8 @@ std::vector<Op> build() {
     }
   });
   // Drawing a full list is slow in a software renderer: rarer when it is long.
-  op("Render_Particle2D", FN(Render_Particle2D), "", Outside, 3,
-     GEN { return g.m.lives.size() < 2000 || g.chance(0.03); }, RUN { fx::Render_Particle2D(); });
+  op("Render_Particle2D", FN(Render_Particle2D), "", Outside, 1,
+     GEN { return g.m.lives.size() < 300 || g.chance(0.02); }, RUN { fx::Render_Particle2D(); });
 
   // -- entities and surfaces
   op("Entity_Make", FN(Entity_Make), "", Anywhere, 1, NOGEN, RUN {
