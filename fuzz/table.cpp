@@ -652,7 +652,9 @@ int print_table(const Inputs &in, const std::string &check_file) {
       while (t.size() < 5) t.push_back("");
       while (k.size() < 2) k.push_back("");
       result = t[0];
-      const bool no_gl = t[1] == "0";
+      // A row that watches its own calls with the recorder leaves none here.
+      const bool watches = result.find("glAlphaFunc") != std::string::npos || result.find("drawn") != std::string::npos;
+      const bool no_gl = t[1] == "0" && !watches;
       const bool gl_same = t[2] == t[4];
       const bool probe_same = t[3] == k[1];
       changes = (probe_same ? "yes" : "no: afterwards " + t[3] + " instead of " + k[1]);
