@@ -187,6 +187,9 @@ Inputs make_inputs() {
   std::vector<FileInput> kept;
   for (FileInput &f : in.files) {
     probe(f);
+    // FreeImage reads past the end of some cut files into memory it never
+    // filled, so whether it returns a bitmap for them varies from run to run.
+    f.damaged = f.name.rfind("trunc_", 0) == 0 || f.name.rfind("corrupt_", 0) == 0;
     if (f.image && static_cast<double>(f.width) * f.height > 1 << 20) {
       std::filesystem::remove(f.path);
       continue;

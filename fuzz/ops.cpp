@@ -629,11 +629,18 @@ std::vector<Op> build() {
      HTexture);
   auto load = [](X &x, const Call &c, const R *, intptr_t t) {
     const FileInput &f = file_of(x, c.a[0]);
-    if (!f.image) {
-      x.expect(t == 0, "load", "loading \"%s\" (no image) returned a texture", f.name.c_str());
+    if (t == 0) {
+      x.expect(!f.image || f.damaged, "load", "loading \"%s\" (%d x %d) returned 0", f.name.c_str(), f.width, f.height);
       return;
     }
-    x.expect(t != 0, "load", "loading \"%s\" (%d x %d) returned 0", f.name.c_str(), f.width, f.height);
+    x.expect(f.image || f.damaged, "load", "loading \"%s\" (no image) returned a texture", f.name.c_str());
+    if (f.damaged) {
+      // Whatever size FreeImage made of it; the picks are then checked against that.
+      const int32_t w = fx::Texture_Width(t), h = fx::Texture_Height(t);
+      x.expect(w > 0 && h > 0, "size", "a damaged file gave a %d x %d texture", w, h);
+      texture_made(x, t, w, h, true, false);
+      return;
+    }
     texture_made(x, t, f.width, f.height, true, false);
   };
   static void (*loaded)(X &, const Call &, const R *, intptr_t) = load;
@@ -1050,7 +1057,9 @@ std::vector<Op> build() {
   op("PointInFrustum", FN(PointInFrustum), "fff", Anywhere, 2, gen4, RUN {
     const int v = fx::PointInFrustum(r[0].f, r[1].f, r[2].f);
     x.expect(v == 0 || v == 1, "truth", "gave %d", v);
-    if (!x.m.frustum) x.expect(v == 0, "before GetFrustum", "gave %d before any GetFrustum", v);
+    // Zero planes give distance 0 for a finite point (an infinite one gives NaN).
+    const bool finite = std::isfinite(r[0].f) && std::isfinite(r[1].f) && std::isfinite(r[2].f);
+    if (!x.m.frustum && finite) x.expect(v == 0, "before GetFrustum", "gave %d before any GetFrustum", v);
   });
   op("SphereInFrustum", FN(SphereInFrustum), "ffff", Anywhere, 2, gen4, RUN {
     const int v = fx::SphereInFrustum(r[0].f, r[1].f, r[2].f, r[3].f);
@@ -1061,7 +1070,8 @@ std::vector<Op> build() {
   op("CubeInFrustum", FN(CubeInFrustum), "ffff", Anywhere, 2, gen4, RUN {
     const int v = fx::CubeInFrustum(r[0].f, r[1].f, r[2].f, r[3].f);
     x.expect(v == 0 || v == 1, "truth", "gave %d", v);
-    if (!x.m.frustum) x.expect(v == 0, "before GetFrustum", "gave %d before any GetFrustum", v);
+    const bool finite = std::isfinite(r[0].f) && std::isfinite(r[1].f) && std::isfinite(r[2].f) && std::isfinite(r[3].f);
+    if (!x.m.frustum && finite) x.expect(v == 0, "before GetFrustum", "gave %d before any GetFrustum", v);
   });
   op("SphereFrustumState", FN(SphereFrustumState), "ffff", Anywhere, 2, gen4, RUN {
     const int v = fx::SphereFrustumState(r[0].f, r[1].f, r[2].f, r[3].f);

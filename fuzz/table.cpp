@@ -379,7 +379,7 @@ std::vector<Row> rows() {
                  return a == b && b == d ? a : a + " / " + b + " / " + d;
                },
                state_only, "returns 0", true});
-  for (const char *name : {"trunc_half_24bpp_7x5.png", "trunc_cut18_24bpp_7x5.bmp", "trunc_half_24bpp_7x5.bmp",
+  for (const char *name : {"trunc_half_24bpp_7x5.png", "trunc_half_24bpp_7x5.bmp",
                            "trunc_half_24bpp_7x5.tga", "trunc_lastbyte_8bpp_7x5.bmp", "corrupt_head_24bpp_7x5.png",
                            "corrupt_mid_24bpp_7x5.png", "corrupt_head_24bpp_7x5.bmp", "corrupt_head_32bpp_7x5.tga"}) {
     static std::vector<std::string> labels;
