@@ -8,7 +8,7 @@
 // v vector (harness-owned, or a ScratchPoint, valve or entity record), m
 // matrix, B bitmap (or null), s string (or null, or the previous
 // ShuffleString result), F file name, A float array, I triangle array
-// (each harness-owned, or null).
+// (each harness-owned, or null), b a harness buffer (1) or null (0).
 #include "ops.h"
 
 #include <GL/glew.h>
