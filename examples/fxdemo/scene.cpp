@@ -347,20 +347,20 @@ void Scene::place_labels(float t, int width, int height, float virtual_width, Fr
   // Label the fully visible objects nearest the camera: SphereDistFrustum
   // ranks them by distance from the near plane, and feedback mode tells
   // where their label points land in the window.
-  std::vector<std::pair<float, int>> near;
+  std::vector<std::pair<float, int>> nearest;
   for (int i = 0; i < static_cast<int>(objects_.size()); ++i) {
     const Object &o = objects_[i];
     const float y = o.y + 0.35f * std::sin(1.3f * t + o.phase) + 1.0f;
     if (ofx.SphereFrustumState(o.x, y, o.z, 0.3f) != 2 || !ofx.PointInFrustum(o.x, y, o.z)) continue;
-    near.push_back({ofx.SphereDistFrustum(o.x, y, o.z, 0.3f), i});
+    nearest.push_back({ofx.SphereDistFrustum(o.x, y, o.z, 0.3f), i});
   }
-  std::sort(near.begin(), near.end());
-  if (near.size() > 6) near.resize(6);
+  std::sort(nearest.begin(), nearest.end());
+  if (nearest.size() > 6) nearest.resize(6);
   labels_.clear();
-  if (near.empty()) return;
-  const int n = static_cast<int>(near.size());
+  if (nearest.empty()) return;
+  const int n = static_cast<int>(nearest.size());
   ofx.tForm_Begin(4 * n, 0);
-  for (const auto &e : near) {
+  for (const auto &e : nearest) {
     const Object &o = objects_[e.second];
     ofx.Render3D_Point(o.x, o.y + 0.35f * std::sin(1.3f * t + o.phase) + 1.0f, o.z);
   }
@@ -369,7 +369,7 @@ void Scene::place_labels(float t, int width, int height, float virtual_width, Fr
   for (int i = 0; i < n; ++i) {
     const float hx = ofx.tForm_X(i) * virtual_width / width;
     const float hy = (height - ofx.tForm_Y(i)) * kVirtualHeight / height;  // GL's window y grows upward
-    labels_.push_back({hx, hy, near[i].second});
+    labels_.push_back({hx, hy, nearest[i].second});
   }
   stats.labels = n;
 }
