@@ -125,7 +125,12 @@ bool Scene::init(const std::string &dir) {
               ofx.Texture_PickGreen(logo_, 0, 0), ofx.Texture_PickBlue(logo_, 0, 0));
 
   // Sprites are drawn smaller than they are stored: mipmapped minification.
-  for (ofx_handle t : {spark_, star_, ring_, smoke_}) ofx.Texture_Filter(t, 2);
+  // Modulate lets the particle's opacity dim its colour as well as its alpha,
+  // so thousands of overlapping sprites fade instead of saturating.
+  for (ofx_handle t : {spark_, star_, ring_, smoke_}) {
+    ofx.Texture_Filter(t, 2);
+    ofx.Texture_Blend(t, 2);
+  }
   // The ground repeats the bricks 24 times through the texture matrix and
   // takes the vertex colour as shading (modulate).
   ofx.Texture_Scale(ground_, 24, 24, 1);
@@ -197,13 +202,16 @@ bool Scene::init(const std::string &dir) {
   // pixels per update; y grows downward, so smoke has a negative weight).
   const struct {
     ofx_handle tex;
-    float fade, weight;
-  } kinds[4] = {{spark_, 0.011f, 0.17f}, {star_, 0.009f, 0.15f}, {ring_, 0.014f, 0.12f}, {smoke_, 0.016f, -0.004f}};
+    float alpha, fade, weight;
+  } kinds[4] = {{spark_, 0.9f, 0.0105f, 0.17f},
+                {star_, 0.85f, 0.0085f, 0.15f},
+                {ring_, 0.8f, 0.012f, 0.12f},
+                {smoke_, 0.5f, 0.008f, -0.004f}};
   for (int i = 0; i < 4; ++i) {
     ofx_handle k = ofx.CreateParticle(kinds[i].tex);
-    ofx.Particle_SetAlpha(k, 1.0f, kinds[i].fade);
+    ofx.Particle_SetAlpha(k, kinds[i].alpha, kinds[i].fade);
     ofx.Particle_SetWeight(k, kinds[i].weight);
-    kinds_[i] = {k, kinds[i].fade, ofx.Particle_GetWeight(k)};
+    kinds_[i] = {k, kinds[i].alpha, kinds[i].fade, ofx.Particle_GetWeight(k)};
   }
   // The fountain's layout as emitter records: three nozzles (valves) and the
   // kinds they use. The library keeps them for the host and does not
@@ -449,18 +457,18 @@ void Scene::run_particles(int index, float vw, FrameStats &stats) {
       }
       // Vary the fade per particle on the live handle; the kind stays as it is.
       const float fade = kinds_[kind].fade * random(0.8f, 1.25f);
-      ofx.Particle_SetAlpha(p, 1.0f, fade);
+      ofx.Particle_SetAlpha(p, kinds_[kind].alpha, fade);
       ++alive_;
-      deaths_[(index + lifetime(1.0f, fade) - 1) & 255]++;
+      deaths_[(index + lifetime(kinds_[kind].alpha, fade) - 1) & 255]++;
     }
   };
-  spawn(0, 170, [&](float &x, float &y, float &s, float &vx, float &vy, float &vs) {
-    x = cx + random(-6, 6), y = base_y, s = random(12, 18);
-    vx = random(-1.7f, 1.7f), vy = -random(9.5f, 12.5f) * pulse, vs = -0.07f;
+  spawn(0, 200, [&](float &x, float &y, float &s, float &vx, float &vy, float &vs) {
+    x = cx + random(-10, 10), y = base_y, s = random(10, 16);
+    vx = random(-2.2f, 2.2f), vy = -random(9.5f, 12.5f) * pulse, vs = -0.06f;
   });
   spawn(1, 90, [&](float &x, float &y, float &s, float &vx, float &vy, float &vs) {
     const float side = random(0, 1) < 0.5f ? -1.0f : 1.0f;
-    x = cx + side * vw * 0.28f, y = base_y, s = random(14, 20);
+    x = cx + side * vw * 0.28f, y = base_y, s = random(12, 18);
     vx = -side * random(1.2f, 3.4f), vy = -random(8.0f, 10.5f), vs = -0.06f;
   });
   spawn(2, 45, [&](float &x, float &y, float &s, float &vx, float &vy, float &vs) {
@@ -659,17 +667,19 @@ void Scene::draw_hud(const HudTiming &timing, const FrameStats &st) {
     bx += w;
   }
 
-  // Frame-time graph: lines through the recent frames, 0-50 ms, with marks
-  // at 16.7 and 33.3 ms and a point every tenth frame.
+  // Frame-time graph: lines through the last 120 frames, a mark every 25 ms
+  // (the range grows with the slowest frame), a point every tenth frame.
   const float gx = px + 12, gy = py + 132, gw = pw - 24, gh = 52;
-  ofx.Render_Color(60, 70, 100, 1);
-  ofx.Render_Line(gx, gy + gh, gx + gw, gy + gh);
-  for (float ms : {16.7f, 33.3f}) ofx.Render_Line(gx, gy + gh - gh * ms / 50, gx + gw, gy + gh - gh * ms / 50);
   const auto &h = timing.frame_ms;
+  const size_t first = h.size() > 120 ? h.size() - 120 : 0;
+  float range = 50;
+  for (size_t i = first; i < h.size(); ++i) range = std::max(range, 25.0f * std::ceil(h[i] / 25.0f));
+  range = std::min(range, 500.0f);
+  ofx.Render_Color(60, 70, 100, 1);
+  for (float ms = 0; ms < range; ms += 25) ofx.Render_Line(gx, gy + gh - gh * ms / range, gx + gw, gy + gh - gh * ms / range);
   if (h.size() > 1) {
     const float step = gw / 119;
-    auto yat = [&](float ms) { return gy + gh - gh * std::min(ms, 50.0f) / 50; };
-    const size_t first = h.size() > 120 ? h.size() - 120 : 0;
+    auto yat = [&](float ms) { return gy + gh - gh * std::min(ms, range) / range; };
     ofx.Render_LineSize(1.5f);
     ofx.Render_Color(cyan[0], cyan[1], cyan[2], 1);
     for (size_t i = first + 1; i < h.size(); ++i)
@@ -685,9 +695,15 @@ void Scene::draw_labels() {
   ofx.Texture_AllOff();
   ofx.Render_BlendMode(3);
   ofx.Render_LineSize(1);
+  std::vector<std::pair<float, float>> placed;
   for (const Label &l : labels_) {
     const std::string text = std::to_string(l.object);
     const float w = hud::text_width(text, 12) + 8, x = l.x - w / 2, y = l.y - 34;
+    // Nearest first: a label that would cover one already drawn is left out.
+    bool covered = false;
+    for (const auto &p : placed) covered |= std::fabs(p.first - x) < w + 4 && std::fabs(p.second - y) < 24;
+    if (covered) continue;
+    placed.push_back({x, y});
     ofx.Render_Color(255, 255, 255, 0.8f);
     ofx.Render_Line(l.x, y + 20, l.x, l.y);
     ofx.Render_PointSize(5);

@@ -41,7 +41,7 @@ class Scene {
   };
   struct Kind {
     ofx_handle handle;
-    float fade, weight;
+    float alpha, fade, weight;
   };
   struct Label {
     float x, y;
