@@ -11,18 +11,26 @@ import json
 import os
 import sys
 
-# workload, program, library benchmark, reference benchmark, reference name, goal
+# workload, program, library measure, reference measure, reference name, goal.
+# A measure is a benchmark's name (its time per iteration) or
+# "benchmark:counter" (a counter in nanoseconds that it reports).
 ROWS = [
     ("Pixel conversion, 1024x1024 24-bit image", "bench_convert", "BM_Convert/24", "BM_Decode/24",
      "FreeImage PNG decode", 0.25),
     ("Pixel conversion, 1024x1024 32-bit image", "bench_convert", "BM_Convert/32", "BM_Decode/32",
      "FreeImage PNG decode", 0.25),
-    ("Particle_Update, 50,000 live, spawn order", "bench_particles", "BM_ParticleUpdate/spawn_order",
-     "BM_ReferenceUpdate", "contiguous array, same arithmetic", 2.0),
-    ("Particle_Update, 50,000 live, after churn", "bench_particles", "BM_ParticleUpdate/shuffled",
-     "BM_ReferenceUpdate", "contiguous array, same arithmetic", 2.0),
-    ("Render_Particle2D, 50,000 in two textures", "bench_particles", "BM_RenderParticle2D",
-     "BM_DirectGLStream", "identical GL calls from the host", 1.05),
+    ("Particle_Update, 50,000 live, spawn order (per particle)", "bench_particles",
+     "BM_UpdateSpawnOrder:lib_ns_per_particle", "BM_UpdateSpawnOrder:ref_ns_per_particle",
+     "contiguous array, same arithmetic", 2.0),
+    ("Particle_Update, 50,000 live, after spawn-and-fade churn (per particle)", "bench_particles",
+     "BM_UpdateShuffled:lib_ns_per_particle", "BM_UpdateShuffled:ref_ns_per_particle",
+     "contiguous array, same arithmetic", 2.0),
+    ("Render_Particle2D, 50,000 in two textures (per particle)", "bench_particles",
+     "BM_RenderPacked:lib_ns_per_particle", "BM_RenderPacked:ref_ns_per_particle",
+     "identical GL calls from the host", 1.05),
+    ("Render_Particle2D, 50,000 scattered records (per particle)", "bench_particles",
+     "BM_RenderScattered:lib_ns_per_particle", "BM_RenderScattered:ref_ns_per_particle",
+     "identical GL calls from the host", 1.05),
     ("Surface_GenTangents, 1.0M triangles", "bench_tangents", "BM_SurfaceGenTangents/707",
      "BM_AssimpCalcTangentSpace/707", "Assimp CalcTangentSpace", 0.05),
     ("Surface_GenTangents, 0.25M triangles", "bench_tangents", "BM_SurfaceGenTangents/354",
@@ -54,7 +62,13 @@ def find(benchmarks, name):
     return None
 
 
-def ns(b):
+def measure(benchmarks, spec):
+    name, _, counter = spec.partition(":")
+    b = find(benchmarks, name)
+    if b is None:
+        return None
+    if counter:
+        return b.get(counter)
     return b["real_time"] * SCALE[b.get("time_unit", "ns")]
 
 
@@ -72,15 +86,15 @@ def main():
     rows, failed = [], 0
     for workload, program, lib, ref, ref_name, goal in ROWS:
         benchmarks = load(out_dir, program)
-        a, b = find(benchmarks, lib), find(benchmarks, ref)
+        a, b = measure(benchmarks, lib), measure(benchmarks, ref)
         if a is None or b is None:
             rows.append((workload, "not run", ref_name, "-", "-" if goal is None else "<= %g" % goal, "no"))
             failed += goal is not None
             continue
-        ratio = ns(a) / ns(b)
+        ratio = a / b
         met = "-" if goal is None else ("yes" if ratio <= goal else "no")
         failed += met == "no"
-        rows.append((workload, fmt_time(ns(a)), "%s: %s" % (ref_name, fmt_time(ns(b))), "%.3f" % ratio,
+        rows.append((workload, fmt_time(a), "%s: %s" % (ref_name, fmt_time(b)), "%.3f" % ratio,
                      "-" if goal is None else "<= %g" % goal, met))
     head = ("Workload", "This library", "Reference", "Ratio", "Goal", "Met")
     if markdown:
