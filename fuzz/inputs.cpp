@@ -148,8 +148,14 @@ Inputs make_inputs() {
     const size_t n = bytes.size();
     const size_t cuts[] = {0, 8, 18, n / 2, n > 0 ? n - 1 : 0};
     const char *cut_tags[] = {"empty", "cut8", "cut18", "half", "lastbyte"};
+    // FreeImage's BMP and TGA readers take a header cut short as read, with
+    // whatever the rest of it holds in memory: a picture of random size, up
+    // to gigabytes, whose decoding alone can exhaust memory. Those cuts stay
+    // out; PNG's reader notices them.
+    const bool header_checked = src.size() > 4 && src.compare(src.size() - 4, 4, ".png") == 0;
     for (int c = 0; c < 5; ++c) {
       if (cuts[c] >= n) continue;
+      if (!header_checked && cuts[c] < 64) continue;
       const std::string name = std::string("trunc_") + cut_tags[c] + "_" + src;
       write_all(in.dir + "/" + name, std::vector<unsigned char>(bytes.begin(), bytes.begin() + cuts[c]));
       add(name);

@@ -151,8 +151,12 @@ Files make_files(const ImageDir &dir) {
         if (s.w != 5) continue;
         const std::vector<unsigned char> bytes = read_file(path);
         const size_t n = bytes.size();
+        // FreeImage's BMP and TGA readers take a short header as read, with
+        // whatever memory holds for the rest: a picture of random size, up to
+        // gigabytes. Their cuts keep the header (and a BMP's palette).
+        const size_t header = fmt.fif == FIF_PNG ? 0 : fmt.fif == FIF_BMP ? 54 + 4 * 16 : 18;
         for (size_t cut : {size_t{1}, size_t{14}, size_t{20}, n / 3, n / 2, n - 1}) {
-          if (cut >= n) continue;
+          if (cut >= n || cut < header) continue;
           const std::string p = dir.path("cut" + std::to_string(cut) + "_" + name);
           write_file(p, {bytes.begin(), bytes.begin() + static_cast<long>(cut)});
           f.damaged.push_back(p);
@@ -196,7 +200,7 @@ TEST_F(GLTest, TruncatedAndCorruptedFilesGiveZeroOrATextureOfWhatFreeImageReads)
   fx::Texture_InitSystem();
   ImageDir dir;
   const Files files = make_files(dir);
-  ASSERT_GE(files.damaged.size(), 100u);
+  ASSERT_GE(files.damaged.size(), 60u);
   int loaded = 0, refused = 0;
   for (const std::string &file : files.damaged) {
     FIBITMAP *ref = reference(file);
