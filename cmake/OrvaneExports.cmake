@@ -10,14 +10,22 @@ if(NOT TARGET update-headers)
   add_custom_target(update-headers)
 endif()
 
+if(WIN32)
+  if(CMAKE_DLLTOOL)
+    set(ORVANE_DLLTOOL ${CMAKE_DLLTOOL})
+  else()
+    find_program(ORVANE_DLLTOOL NAMES ${MINGW_TRIPLET}-dlltool dlltool REQUIRED)
+  endif()
+endif()
+
 function(orvane_exports target list lib prefix)
   set(gen ${ORVANE_GENERATED_DIR})
   file(MAKE_DIRECTORY ${gen})
   set(outputs ${gen}/${lib}_exports.inc)
   set(args --table ${gen}/${lib}_exports.inc)
   if(WIN32)
-    list(APPEND outputs ${gen}/${lib}.def)
-    list(APPEND args --def ${gen}/${lib}.def)
+    list(APPEND outputs ${gen}/${lib}.def ${gen}/${lib}.import.def)
+    list(APPEND args --def ${gen}/${lib}.def --import-def ${gen}/${lib}.import.def)
   else()
     list(APPEND outputs ${gen}/${lib}.ver)
     list(APPEND args --version-script ${gen}/${lib}.ver)
@@ -30,6 +38,14 @@ function(orvane_exports target list lib prefix)
   add_dependencies(${target} ${target}_exports)
   if(WIN32)
     target_sources(${target} PRIVATE ${gen}/${lib}.def)
+    # The DLL as a Windows host names it, beside an import library for hosts
+    # that link at build time. The linker's own import library would bind
+    # the exported name plus another underscore, so dlltool replaces it.
+    set_target_properties(${target} PROPERTIES PREFIX "" IMPORT_PREFIX "" IMPORT_SUFFIX ".lib")
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${ORVANE_DLLTOOL} -d ${gen}/${lib}.import.def -D ${lib}.dll -l $<TARGET_LINKER_FILE:${target}>
+      COMMENT "Import library of ${lib}.dll"
+      VERBATIM)
   else()
     target_link_options(${target} PRIVATE -Wl,--version-script=${gen}/${lib}.ver -Wl,--no-undefined)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${gen}/${lib}.ver)
