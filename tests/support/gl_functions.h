@@ -38,7 +38,9 @@
   X(void, glFeedbackBuffer, (GLsizei a, GLenum b, GLfloat * c), (a, b, c))                        \
   X(GLint, glRenderMode, (GLenum a), (a))                                                         \
   X(void, glGetFloatv, (GLenum a, GLfloat * b), (a, b))                                           \
-  X(void, glFogi, (GLenum a, GLint b), (a, b))
+  X(void, glFogi, (GLenum a, GLint b), (a, b))                                                   \
+  X(const GLubyte *, glGetString, (GLenum a), (a))                                                \
+  X(void, glGetIntegerv, (GLenum a, GLint * b), (a, b))
 
 #define REC_GLU_FUNCTIONS(X)                                                          \
   X(GLint, gluBuild2DMipmaps, (GLenum a, GLint b, GLsizei c, GLsizei d, GLenum e, GLenum f, \
@@ -66,4 +68,5 @@
   X(void *, __glewMapBufferARB, glMapBufferARB, (GLenum a, GLenum b), (a, b))                     \
   X(GLboolean, __glewUnmapBufferARB, glUnmapBufferARB, (GLenum a), (a))                           \
   X(void, __glewLockArraysEXT, glLockArraysEXT, (GLint a, GLsizei b), (a, b))                     \
-  X(void, __glewUnlockArraysEXT, glUnlockArraysEXT, (void), ())
+  X(void, __glewUnlockArraysEXT, glUnlockArraysEXT, (void), ())                                  \
+  X(const GLubyte *, __glewGetStringi, glGetStringi, (GLenum a, GLuint b), (a, b))
