@@ -14,7 +14,8 @@ include(DebianSource)
 
 set(FREEIMAGE_WIN_SOURCE_CACHE "${CMAKE_BINARY_DIR}/_deps/freeimage-src"
     CACHE PATH "Folder holding freeimage_*.orig.tar.xz and its extracted tree")
-debian_source(freeimage "${FREEIMAGE_WIN_SOURCE_CACHE}" "freeimage_*.orig.tar.*" FREEIMAGE_WIN_SOURCE_DIR)
+debian_source(freeimage "${FREEIMAGE_WIN_SOURCE_CACHE}" "freeimage_*.orig.tar.*" FREEIMAGE_WIN_SOURCE_DIR
+              APPLY_PATCHES)
 if(NOT EXISTS "${FREEIMAGE_WIN_SOURCE_DIR}/Source/FreeImage.h")
   message(FATAL_ERROR "FreeImage source: no Source/FreeImage.h in ${FREEIMAGE_WIN_SOURCE_DIR}")
 endif()

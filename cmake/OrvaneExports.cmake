@@ -5,6 +5,7 @@
 # "exports.header.<LIB>" fails when it no longer matches the list, and the
 # target update-headers rewrites it.
 set(ORVANE_EXPORTS_PY ${CMAKE_CURRENT_LIST_DIR}/exports.py)
+set(ORVANE_LINK_DEF_PY ${CMAKE_CURRENT_LIST_DIR}/link_def.py)
 set(ORVANE_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 if(NOT TARGET update-headers)
   add_custom_target(update-headers)
@@ -37,7 +38,13 @@ function(orvane_exports target list lib prefix)
   add_custom_target(${target}_exports DEPENDS ${outputs})
   add_dependencies(${target} ${target}_exports)
   if(WIN32)
-    target_sources(${target} PRIVATE ${gen}/${lib}.def)
+    # Linked with the listed exports its objects define (see link_def.py).
+    add_custom_command(TARGET ${target} PRE_LINK
+      COMMAND ${Python3_EXECUTABLE} ${ORVANE_LINK_DEF_PY} ${gen}/${lib}.def ${gen}/${lib}.link.def
+              ${CMAKE_NM} $<TARGET_OBJECTS:${target}>
+      COMMAND_EXPAND_LISTS VERBATIM)
+    target_link_options(${target} PRIVATE ${gen}/${lib}.link.def)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${gen}/${lib}.def)
     # The DLL as a Windows host names it, beside an import library for hosts
     # that link at build time. The linker's own import library would bind
     # the exported name plus another underscore, so dlltool replaces it.
