@@ -2,6 +2,8 @@
 // emits its squares through quad_fast.
 #pragma once
 
+#include <cstdint>
+
 namespace ofx::draw {
 
 struct Color3 {
@@ -25,5 +27,23 @@ void tri_fast(float x1, float y1, float x2, float y2, float x3, float y3);
 void quad_fast(float x, float y, float w, float h);
 void quad(float x, float y, float w, float h);
 void point3d(float x, float y, float z);
+
+}  // namespace ofx::draw
+
+namespace ofx::draw {
+
+// Projection through GL feedback mode (feedback.cpp). The library owns one
+// array at a time; GL never holds it while it is released.
+struct FeedbackBuffer {
+  float *values;     // the array GL fills, or null
+  int32_t capacity;  // its length in floats: 4 x the last size of 1 or more
+};
+extern constinit FeedbackBuffer feedback;
+
+int32_t feedback_begin(int32_t size);
+int32_t feedback_end();
+// Float `offset` (1 x, 2 y, 3 z) of record `index`; 0.0 outside the array.
+float feedback_value(int32_t index, int offset);
+void feedback_free();
 
 }  // namespace ofx::draw

@@ -42,5 +42,23 @@ void setup(Texture *t);
 // The Vec3 that Texture_InitSystem allocated last, or null before it ran.
 Vec3 *scratch_point();
 
+// Fills the unit enumerants, starts FreeImage, empties the binding stack and
+// allocates a new scratch point, which it returns (null when allocation fails;
+// the previous scratch point then stays current). No GL call.
+Vec3 *init_system();
+void push();
+int pop();  // the level now current
+
+constexpr int kUnits = 8;       // units 0-7, the ones with an enumerant
+constexpr int kSlots = 255;     // slots per binding level
+constexpr int kLevels = 2550;   // binding levels 0-2549
+
+// Records and pixel data.
+Texture *create_2d(float width, float height);
+Texture *load(const char *file_name);
+void grab(Texture *t, float x, float y);
+void upload(Texture *t);
+int pick(const Texture *t, int x, int y, int channel);  // 0 red, 1 green, 2 blue
+
 }  // namespace texture
 }  // namespace ofx

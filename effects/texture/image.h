@@ -1,0 +1,19 @@
+// FreeImage bitmaps to the library's RGBA pixel layout.
+#pragma once
+
+#include <FreeImage.h>
+
+#include <cstdint>
+
+namespace ofx::texture {
+
+// A new malloc'ed buffer of width x height RGBA pixels: the bitmap turned by
+// 180 degrees (FreeImage's bottom scanline becomes the last output row, each
+// row runs from the picture's right edge), alpha 0 for pure black and 255 for
+// every other colour. Pixels beyond the bitmap's own size come out as
+// transparent black. Null for a null bitmap, a zero size, a byte count that
+// does not fit, a pixel type FreeImage cannot turn into colours, or when
+// allocation fails. The bitmap itself is left as it is.
+uint8_t *convert_bitmap(FIBITMAP *bitmap, uint32_t width, uint32_t height);
+
+}  // namespace ofx::texture

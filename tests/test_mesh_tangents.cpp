@@ -1,0 +1,280 @@
+// Tangent generation through the exports: exact frames for flat quads and
+// separate triangles, the degenerate cases, host arrays read at generation
+// time, and a curved mesh against its analytic u direction.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "fx.h"
+#include "texture_support.h"  // held(): records stay reachable, as in a host
+
+namespace {
+
+using texture_test::held;
+
+using Frame = std::array<float, 4>;
+
+intptr_t addr(const void *p) { return reinterpret_cast<intptr_t>(p); }
+
+// A surface over host arrays; the arrays stay in this object.
+struct Mesh {
+  std::vector<float> verts, normals, coords;
+  std::vector<int32_t> tris;
+  ofx_handle s = held(fx::Surface_Make());
+
+  void bind() {
+    fx::Surface_SetVerts(s, addr(verts.data()), static_cast<int>(verts.size() / 3));
+    fx::Surface_SetTris(s, addr(tris.data()), static_cast<int>(tris.size() / 3));
+    fx::Surface_SetNormals(s, addr(normals.data()));
+    fx::Surface_SetCoords(s, addr(coords.data()), 0);
+  }
+  std::vector<Frame> generate() {
+    fx::Surface_GenTangents(s);
+    return frames();
+  }
+  std::vector<Frame> frames() const {
+    const float *t = reinterpret_cast<const float *>(fx::Surface_GetTangents(s));
+    std::vector<Frame> out(verts.size() / 3);
+    if (t != nullptr) std::memcpy(out.data(), t, out.size() * sizeof(Frame));
+    return out;
+  }
+};
+
+// Texture coordinates are three floats per vertex; the third is set to a
+// marker that must never matter.
+std::vector<float> uv3(std::initializer_list<float> uv, float third = 0.0f) {
+  std::vector<float> out;
+  for (auto it = uv.begin(); it != uv.end(); it += 2) out.insert(out.end(), {it[0], it[1], third});
+  return out;
+}
+
+Mesh unit_quad(std::initializer_list<float> uv) {
+  Mesh m;
+  m.verts = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+  m.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+  m.coords = uv3(uv);
+  m.tris = {0, 1, 2, 1, 3, 2};
+  m.bind();
+  return m;
+}
+
+std::vector<Frame> repeat(Frame f, size_t n) { return std::vector<Frame>(n, f); }
+
+}  // namespace
+
+TEST(MeshTangents, UnitQuadAndItsMirroredAndRotatedCoordinates) {
+  struct Case {
+    const char *what;
+    std::initializer_list<float> uv;
+    Frame expected;
+  };
+  const Case cases[] = {
+      {"u along x, v along y", {0, 0, 1, 0, 0, 1, 1, 1}, {1, 0, 0, 1}},
+      {"v mirrored", {0, 1, 1, 1, 0, 0, 1, 0}, {1, 0, 0, -1}},
+      {"u along y", {0, 0, 0, 1, 1, 0, 1, 1}, {0, 1, 0, -1}},
+  };
+  for (const auto &c : cases) {
+    Mesh m = unit_quad(c.uv);
+    EXPECT_EQ(m.generate(), repeat(c.expected, 4)) << c.what;
+  }
+}
+
+TEST(MeshTangents, SeparateTrianglesEachGetTheirOwnFrame) {
+  Mesh m;
+  m.verts = {0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 0, 0, 5, 1, 0, 4, 0, 0};
+  m.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+  m.coords = uv3({0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1});
+  m.tris = {0, 1, 2, 3, 4, 5};
+  m.bind();
+  const std::vector<Frame> expected = {{1, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1},
+                                       {0, 1, 0, 1}, {0, 1, 0, 1}, {0, 1, 0, 1}};
+  EXPECT_EQ(m.generate(), expected);
+}
+
+TEST(MeshTangents, DegenerateInputsPassThroughAsNaN) {
+  // Vertices that no triangle uses: a zero sum to normalise, right-handed.
+  Mesh unused = unit_quad({0, 0, 1, 0, 0, 1, 1, 1});
+  fx::Surface_SetTris(unused.s, addr(unused.tris.data()), 0);
+  for (const Frame &f : unused.generate()) {
+    EXPECT_TRUE(std::isnan(f[0]) && std::isnan(f[1]) && std::isnan(f[2]));
+    EXPECT_EQ(f[3], 1.0f);
+  }
+  // A triangle without texture area makes its vertices not-a-number.
+  Mesh flat = unit_quad({0, 0, 1, 1, 2, 2, 1, 1});
+  for (const Frame &f : flat.generate()) EXPECT_TRUE(std::isnan(f[0]));
+}
+
+// Each generation replaces the array; the sanitizer lane's leak check sees
+// any replaced array that is not released.
+TEST(MeshTangents, HostArraysAreReadAtEachGeneration) {
+  Mesh m = unit_quad({0, 0, 1, 0, 0, 1, 1, 1});
+  const std::vector<Frame> first = m.generate();
+
+  // The third float of a coordinate is never read.
+  m.coords = uv3({0, 0, 1, 0, 0, 1, 1, 1}, 1e30f);
+  m.bind();
+  EXPECT_EQ(m.generate(), first);
+
+  // Sets other than 0, and set numbers out of range, play no part.
+  std::vector<float> other = uv3({0, 1, 1, 1, 0, 0, 1, 0});
+  for (int set : {1, 127, 128, -1, -2}) fx::Surface_SetCoords(m.s, addr(other.data()), set);
+  EXPECT_EQ(m.generate(), first);
+
+  // Mirroring v in place in the host's own array shows at the next generation.
+  const float mirrored[] = {0, 1, 1, 1, 0, 0, 1, 0};
+  for (int k = 0; k < 4; ++k) m.coords[3 * k + 1] = mirrored[2 * k + 1];
+  EXPECT_EQ(m.generate(), repeat({1, 0, 0, -1}, 4));
+
+  // With coordinate set 0 emptied, the previous array stays as it was.
+  const intptr_t before = fx::Surface_GetTangents(m.s);
+  fx::Surface_SetCoords(m.s, 0, 0);
+  fx::Surface_GenTangents(m.s);
+  EXPECT_EQ(fx::Surface_GetTangents(m.s), before);
+  EXPECT_EQ(m.frames(), repeat({1, 0, 0, -1}, 4));
+
+  // And a surface that never had set 0 gets no array at all.
+  const ofx_handle bare = held(fx::Surface_Make());
+  fx::Surface_GenTangents(bare);
+  EXPECT_EQ(fx::Surface_GetTangents(bare), 0);
+}
+
+TEST(MeshTangents, CylinderPatchFollowsTheAnalyticUDirection) {
+  // A quarter of a unit cylinder around y: position (sin a, y, cos a), normal
+  // (sin a, 0, cos a), u = a / span, v = y. dP/du points along (cos a, 0, -sin a).
+  constexpr int kAround = 33, kUp = 9;
+  constexpr double kSpan = 1.5707963267948966;
+  Mesh m;
+  for (int j = 0; j < kUp; ++j) {
+    for (int i = 0; i < kAround; ++i) {
+      const double a = kSpan * i / (kAround - 1), y = 0.25 * j;
+      m.verts.insert(m.verts.end(), {float(std::sin(a)), float(y), float(std::cos(a))});
+      m.normals.insert(m.normals.end(), {float(std::sin(a)), 0.0f, float(std::cos(a))});
+      m.coords.insert(m.coords.end(), {float(a / kSpan), float(y), 0.0f});
+    }
+  }
+  for (int j = 0; j + 1 < kUp; ++j) {
+    for (int i = 0; i + 1 < kAround; ++i) {
+      const int v0 = j * kAround + i, v1 = v0 + 1, v2 = v0 + kAround, v3 = v2 + 1;
+      m.tris.insert(m.tris.end(), {v0, v1, v2, v1, v3, v2});
+    }
+  }
+  m.bind();
+  const std::vector<Frame> frames = m.generate();
+  for (int k = 0; k < kAround * kUp; ++k) {
+    const Frame &f = frames[k];
+    const double a = kSpan * (k % kAround) / (kAround - 1);
+    const double len = std::sqrt(double(f[0]) * f[0] + double(f[1]) * f[1] + double(f[2]) * f[2]);
+    const double along_normal = f[0] * m.normals[3 * k] + f[2] * m.normals[3 * k + 2];
+    const double along_u = f[0] * std::cos(a) - f[2] * std::sin(a);
+    EXPECT_NEAR(len, 1.0, 1e-6) << k;
+    EXPECT_NEAR(along_normal, 0.0, 1e-6) << k;
+    EXPECT_GT(along_u, 0.9999) << k;
+    EXPECT_EQ(f[3], 1.0f) << k;  // v runs along normal x tangent = +y
+  }
+}
+
+namespace {
+
+// Each step of the generation written out plainly, in floats: the reference
+// for a mesh with shared vertices, repeated indices and degenerate triangles.
+std::vector<Frame> reference(const Mesh &m) {
+  const size_t n = m.verts.size() / 3;
+  std::vector<float> T(3 * n), B(3 * n);
+  for (size_t j = 0; j < m.tris.size(); j += 3) {
+    const int a = m.tris[j], b = m.tris[j + 1], c = m.tris[j + 2];
+    const float *pa = &m.verts[3 * a], *pb = &m.verts[3 * b], *pc = &m.verts[3 * c];
+    const float *ta = &m.coords[3 * a], *tb = &m.coords[3 * b], *tc = &m.coords[3 * c];
+    float e1[3], e2[3], sd[3], td[3];
+    for (int i = 0; i < 3; ++i) {
+      e1[i] = pb[i] - pa[i];
+      e2[i] = pc[i] - pa[i];
+    }
+    const float s1 = tb[0] - ta[0], s2 = tc[0] - ta[0], t1 = tb[1] - ta[1], t2 = tc[1] - ta[1];
+    const float den = s1 * t2 - s2 * t1;
+    const float r = 1.0f / den;
+    for (int i = 0; i < 3; ++i) {
+      const float su = t2 * e1[i] - t1 * e2[i], tv = s1 * e2[i] - s2 * e1[i];
+      sd[i] = su * r;
+      td[i] = tv * r;
+    }
+    for (int v : {a, b, c}) {
+      for (int i = 0; i < 3; ++i) {
+        T[3 * v + i] += sd[i];
+        B[3 * v + i] += td[i];
+      }
+    }
+  }
+  std::vector<Frame> out(n);
+  for (size_t k = 0; k < n; ++k) {
+    const float *N = &m.normals[3 * k], *t = &T[3 * k], *b = &B[3 * k];
+    const float nx = N[0] * t[0], ny = N[1] * t[1], nz = N[2] * t[2];
+    const float d = (nx + ny) + nz;
+    float g[3];
+    for (int i = 0; i < 3; ++i) {
+      const float p = N[i] * d;
+      g[i] = t[i] - p;
+    }
+    const float gx = g[0] * g[0], gy = g[1] * g[1], gz = g[2] * g[2];
+    const float len = std::sqrt((gx + gy) + gz);
+    const float q = 1.0f / len;
+    const float c0 = N[1] * t[2], c1 = N[2] * t[1], c2 = N[2] * t[0], c3 = N[0] * t[2], c4 = N[0] * t[1],
+                c5 = N[1] * t[0];
+    const float cx = c0 - c1, cy = c2 - c3, cz = c4 - c5;
+    const float h0 = cx * b[0], h1 = cy * b[1], h2 = cz * b[2];
+    const float h = (h0 + h1) + h2;
+    out[k] = {g[0] * q, g[1] * q, g[2] * q, h < 0.0f ? -1.0f : 1.0f};
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(MeshTangents, EveryStepRoundsToFloatAsWritten) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> coord(-3.0f, 3.0f);
+  std::uniform_int_distribution<int> pick(0, 199);
+  Mesh m;
+  for (int k = 0; k < 200; ++k) {
+    m.verts.insert(m.verts.end(), {coord(rng), coord(rng), coord(rng)});
+    const float nx = coord(rng), ny = coord(rng), nz = coord(rng);
+    const float len = std::sqrt(nx * nx + ny * ny + nz * nz);
+    m.normals.insert(m.normals.end(), {nx / len, ny / len, nz / len});
+    m.coords.insert(m.coords.end(), {coord(rng), coord(rng), coord(rng)});
+  }
+  m.coords[3 * 5] = m.coords[3 * 6];  // a few vertices share coordinates
+  m.coords[3 * 5 + 1] = m.coords[3 * 6 + 1];
+  for (int j = 0; j < 600; ++j) m.tris.insert(m.tris.end(), {pick(rng), pick(rng), pick(rng)});
+  m.tris.insert(m.tris.end(), {5, 6, 7, 9, 9, 10, 11, 11, 11});
+  m.bind();
+  const std::vector<Frame> got = m.generate(), want = reference(m);
+  ASSERT_EQ(got.size(), want.size());
+  EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(Frame)), 0);
+  for (size_t k = 0; k < got.size(); ++k) {
+    if (std::memcmp(&got[k], &want[k], sizeof(Frame)) != 0) {
+      ADD_FAILURE() << "vertex " << k << ": " << got[k][0] << " " << got[k][1] << " " << got[k][2] << " "
+                    << got[k][3] << " want " << want[k][0] << " " << want[k][1] << " " << want[k][2] << " "
+                    << want[k][3];
+      break;
+    }
+  }
+}
+
+TEST(MeshTangents, EntityGeneratesEverySurfaceInItsList) {
+  Mesh a = unit_quad({0, 0, 1, 0, 0, 1, 1, 1});
+  Mesh b = unit_quad({0, 0, 0, 1, 1, 0, 1, 1});
+  Mesh outside = unit_quad({0, 0, 1, 0, 0, 1, 1, 1});
+  const ofx_handle e = held(fx::Entity_Make());
+  fx::Entity_GenTangents(e);  // an empty list does nothing
+  fx::Entity_Surface(e, a.s, 0);
+  fx::Entity_Surface(e, a.s, 1);  // twice in the list
+  fx::Entity_Surface(e, b.s, 2);
+  fx::Entity_Surface(e, 0, 0);  // an emptied slot below the count is skipped
+  fx::Entity_GenTangents(e);
+  EXPECT_EQ(a.frames(), repeat({1, 0, 0, 1}, 4));
+  EXPECT_EQ(b.frames(), repeat({0, 1, 0, -1}, 4));
+  EXPECT_EQ(fx::Surface_GetTangents(outside.s), 0);
+}

@@ -1,0 +1,309 @@
+// Image files through FreeImage, and the conversion of FreeImage bitmaps to
+// the library's RGBA layout: turned by 180 degrees, black as the colour key.
+#include <GL/glew.h>
+// GLU after GLEW. The test uses GLU itself, which also makes the executable
+// load libGLU, where the recorder forwards the library's GLU calls.
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "fx.h"
+#include "gl_context.h"
+#include "recorder.h"
+#include "texture_images.h"
+#include "texture_support.h"
+
+using fxtest::GLTest;
+using rec::call;
+using namespace texture_test;
+
+namespace {
+
+// The per-pixel conversion, asking FreeImage for each pixel's colour: output
+// pixel (x, y) is bitmap pixel (width - 1 - x, height - 1 - y); a pixel whose
+// colour FreeImage does not report stays black.
+std::vector<uint8_t> per_pixel(FIBITMAP *dib, unsigned width, unsigned height) {
+  std::vector<uint8_t> out(size_t{width} * height * 4);
+  for (unsigned y = 0; y < height; ++y) {
+    for (unsigned x = 0; x < width; ++x) {
+      RGBQUAD c{};
+      FreeImage_GetPixelColor(dib, width - 1 - x, height - 1 - y, &c);
+      uint8_t *p = &out[(size_t{y} * width + x) * 4];
+      p[0] = c.rgbRed;
+      p[1] = c.rgbGreen;
+      p[2] = c.rgbBlue;
+      p[3] = (c.rgbRed | c.rgbGreen | c.rgbBlue) ? 255 : 0;
+    }
+  }
+  return out;
+}
+
+// What the conversion gives for a picture listed top row first: each row
+// mirrored left to right, alpha from the colour key.
+std::vector<Rgba8> turned(int width, int height, const std::vector<Rgba8> &picture) {
+  std::vector<Rgba8> out;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      Rgba8 p = picture[y * width + (width - 1 - x)];
+      p.a = (p.r | p.g | p.b) ? 255 : 0;
+      out.push_back(p);
+    }
+  }
+  return out;
+}
+
+// Convert_Bitmap through the export; the caller owns and frees the buffer.
+std::vector<Rgba8> convert(FIBITMAP *dib, unsigned width, unsigned height) {
+  const intptr_t buffer = fx::Convert_Bitmap(reinterpret_cast<ofx_handle>(dib), width, height);
+  if (buffer == 0) return {};
+  std::vector<Rgba8> out(size_t{width} * height);
+  std::memcpy(out.data(), reinterpret_cast<void *>(buffer), out.size() * 4);
+  std::free(reinterpret_cast<void *>(buffer));
+  return out;
+}
+
+std::vector<Rgba8> client_copy(ofx_handle t) {
+  const Record &r = record(t);
+  std::vector<Rgba8> out(size_t(r.width) * r.height);
+  std::memcpy(out.data(), r.pixels, out.size() * 4);
+  return out;
+}
+
+std::vector<Rgba8> level0(GLuint name, int width, int height) {
+  std::vector<Rgba8> out(size_t(width) * height);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+  return out;
+}
+
+GLint level_int(int level, GLenum what) {
+  GLint v = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, what, &v);
+  return v;
+}
+
+constexpr Rgba8 A{200, 10, 10, 255}, B{10, 200, 10, 255}, C{10, 10, 200, 255}, D{200, 200, 10, 255};
+
+}  // namespace
+
+TEST_F(GLTest, LoadedTwoByTwoPictureIsTurnedOnBothAxes) {
+  fx::Texture_InitSystem();
+  const std::vector<Rgba8> picture = {A, B, C, D};  // top row A B, bottom row C D
+  ImageDir dir;
+  struct Case {
+    FREE_IMAGE_FORMAT format;
+    const char *file;
+    int bpp;
+  };
+  for (const Case &c : {Case{FIF_PNG, "abcd.png", 24}, Case{FIF_BMP, "abcd.bmp", 24}, Case{FIF_PNG, "abcd32.png", 32}}) {
+    const std::string file = dir.save(bitmap_of(2, 2, c.bpp, picture), c.format, c.file);
+    glDisable(GL_TEXTURE_2D);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    rec::start();
+    const ofx_handle t = held(fx::Texture_Load(file.c_str()));
+    rec::Calls calls = rec::take();
+    ASSERT_NE(t, 0) << c.file;
+    const Record &r = record(t);
+    // GLU's own GL calls follow gluBuild2DMipmaps.
+    calls.resize(std::min<size_t>(calls.size(), 5));
+    EXPECT_EQ(calls, rec::calls({call("glPixelStorei", GL_UNPACK_ALIGNMENT, 1), call("glGenTextures", 1, rec::ptr),
+                                 call("glBindTexture", GL_TEXTURE_2D, r.glTexture),
+                                 call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, rec::ptr),
+                                 call("gluBuild2DMipmaps", GL_TEXTURE_2D, GL_RGBA, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, rec::ptr)}))
+        << c.file;
+
+    struct Pick {
+      int x, y;
+      Rgba8 from;
+    };
+    for (const Pick &p : {Pick{0, 0, B}, Pick{1, 0, A}, Pick{0, 1, D}, Pick{1, 1, C}}) {
+      EXPECT_EQ(fx::Texture_PickRed(t, p.x, p.y), p.from.r) << c.file << " at " << p.x << ", " << p.y;
+      EXPECT_EQ(fx::Texture_PickGreen(t, p.x, p.y), p.from.g) << c.file << " at " << p.x << ", " << p.y;
+      EXPECT_EQ(fx::Texture_PickBlue(t, p.x, p.y), p.from.b) << c.file << " at " << p.x << ", " << p.y;
+    }
+    EXPECT_EQ(fx::Texture_Width(t), 2);
+    EXPECT_EQ(fx::Texture_Height(t), 2);
+    EXPECT_EQ(r.uploadPixels, nullptr);
+    EXPECT_EQ(r.blend, 0);
+    EXPECT_EQ(r.filter, 1);
+    EXPECT_EQ(r.name, 0);
+
+    // GL holds the converted pixels; the new texture stays bound, texturing
+    // stays as it was and the unpack alignment stays at 1.
+    EXPECT_EQ(static_cast<GLuint>(get_int(GL_TEXTURE_BINDING_2D)), r.glTexture);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(get_int(GL_UNPACK_ALIGNMENT), 1);
+    EXPECT_EQ(level_int(0, GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA);
+    EXPECT_EQ(level_int(1, GL_TEXTURE_WIDTH), 1) << "mipmap chain";
+    EXPECT_EQ(level0(r.glTexture, 2, 2), client_copy(t));
+    const GLenum error = glGetError();
+    EXPECT_EQ(error, static_cast<GLenum>(GL_NO_ERROR)) << gluErrorString(error);
+  }
+}
+
+TEST_F(GLTest, BlackIsTheColourKeyAndImageAlphaPlaysNoPart) {
+  fx::Texture_InitSystem();
+  const std::vector<Rgba8> picture = {{0, 0, 0, 255}, {1, 0, 0, 255}, {40, 80, 120, 128}, {0, 0, 0, 0}};
+  ImageDir dir;
+  for (const char *name : {"key.png", "key.bmp"}) {
+    const FREE_IMAGE_FORMAT format = std::strstr(name, ".png") ? FIF_PNG : FIF_BMP;
+    const std::string file = dir.save(bitmap_of(4, 1, 32, picture), format, name);
+    const ofx_handle t = held(fx::Texture_LoadAdv(file.c_str(), 99));
+    ASSERT_NE(t, 0) << name;
+    EXPECT_EQ(client_copy(t), (std::vector<Rgba8>{{0, 0, 0, 0}, {40, 80, 120, 255}, {1, 0, 0, 255}, {0, 0, 0, 0}}))
+        << name;
+    EXPECT_EQ(fx::Texture_PickAlpha(t, 0, 0), 1.0f);
+  }
+}
+
+TEST_F(GLTest, FilesThatCannotBeLoadedGiveZeroAndNoGLCall) {
+  fx::Texture_InitSystem();
+  ImageDir dir;
+  const std::string unknown = dir.path("picture.xyz");
+  std::filesystem::copy_file(dir.save(bitmap_of(2, 2, 24, {A, B, C, D}), FIF_BMP, "picture.bmp"), unknown);
+  const std::string not_an_image = dir.path("text.png");
+  {
+    std::FILE *f = std::fopen(not_an_image.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a picture", f);
+    std::fclose(f);
+  }
+  for (const std::string &file : {dir.path("missing.png"), unknown, not_an_image, std::string()}) {
+    rec::start();
+    EXPECT_EQ(fx::Texture_Load(file.c_str()), 0) << file;
+    EXPECT_EQ(fx::Texture_LoadAdv(file.c_str(), 0), 0) << file;
+    EXPECT_EQ(rec::take(), rec::Calls{}) << file;
+  }
+  EXPECT_EQ(fx::Texture_Load(nullptr), 0);
+}
+
+TEST(ConvertBitmap, ScanlinesGiveExactlyThePerPixelBytes) {
+  std::mt19937 rng(5);
+  for (int bpp : {24, 32}) {
+    // Odd sizes: 24-bit rows carry padding to four bytes.
+    for (auto [w, h] : {std::pair{37, 23}, std::pair{1, 1}, std::pair{64, 3}}) {
+      FIBITMAP *dib = FreeImage_Allocate(w, h, bpp);
+      for (int y = 0; y < h; ++y) {
+        BYTE *line = FreeImage_GetScanLine(dib, y);
+        for (unsigned i = 0; i < FreeImage_GetLine(dib); ++i) line[i] = rng() % 4 == 0 ? 0 : static_cast<BYTE>(rng());
+      }
+      const std::vector<uint8_t> expected = per_pixel(dib, w, h);
+      const intptr_t got = fx::Convert_Bitmap(reinterpret_cast<ofx_handle>(dib), w, h);
+      ASSERT_NE(got, 0);
+      EXPECT_EQ(std::memcmp(reinterpret_cast<void *>(got), expected.data(), expected.size()), 0)
+          << bpp << " bits, " << w << " x " << h;
+      std::free(reinterpret_cast<void *>(got));
+      FreeImage_Unload(dib);
+    }
+  }
+}
+
+TEST(ConvertBitmap, DepthsWithoutPerPixelColoursConvertCorrectly) {
+  const Rgba8 K{0, 0, 0, 255}, W{255, 255, 255, 255}, R{255, 0, 0, 255}, G{0, 255, 0, 255}, Bl{0, 0, 255, 255};
+  // Colour indices for the palettised cases, top row first.
+  const std::vector<int> index = {0, 1, 2, 3, 3, 2, 1, 0};
+  const RGBQUAD palette[4] = {{0, 0, 0, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}, {255, 255, 255, 0}};  // BGR
+  const std::vector<Rgba8> four_colours = {K, R, G, W, W, G, R, K};
+
+  auto palettised = [&](int bpp) {
+    FIBITMAP *dib = FreeImage_Allocate(4, 2, bpp);
+    const int colours = bpp == 1 ? 2 : 4;
+    std::memcpy(FreeImage_GetPalette(dib), palette, sizeof(RGBQUAD) * colours);
+    for (int y = 0; y < 2; ++y) {
+      BYTE *line = FreeImage_GetScanLine(dib, 1 - y);
+      for (int x = 0; x < 4; ++x) {
+        const int i = index[y * 4 + x] % colours;
+        if (bpp == 1) line[0] |= static_cast<BYTE>(i << (7 - x));
+        if (bpp == 4) line[x / 2] |= static_cast<BYTE>(i << (x % 2 ? 0 : 4));
+        if (bpp == 8) line[x] = static_cast<BYTE>(i);
+      }
+    }
+    return dib;
+  };
+  auto two_colours = [&] {
+    std::vector<Rgba8> p;
+    for (int i : index) p.push_back(i % 2 ? R : K);
+    return p;
+  };
+  auto sixteen = [&](bool r565) {
+    FIBITMAP *dib = r565 ? FreeImage_Allocate(4, 2, 16, FI16_565_RED_MASK, FI16_565_GREEN_MASK, FI16_565_BLUE_MASK)
+                         : FreeImage_Allocate(4, 2, 16, FI16_555_RED_MASK, FI16_555_GREEN_MASK, FI16_555_BLUE_MASK);
+    const WORD red = r565 ? FI16_565_RED_MASK : FI16_555_RED_MASK;
+    const WORD green = r565 ? FI16_565_GREEN_MASK : FI16_555_GREEN_MASK;
+    const WORD blue = r565 ? FI16_565_BLUE_MASK : FI16_555_BLUE_MASK;
+    const WORD words[8] = {0, red, green, blue, static_cast<WORD>(red | green | blue), blue, 0, red};
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 4; ++x) reinterpret_cast<WORD *>(FreeImage_GetScanLine(dib, 1 - y))[x] = words[y * 4 + x];
+    return dib;
+  };
+  const std::vector<Rgba8> sixteen_picture = {K, R, G, Bl, W, Bl, K, R};
+  auto grey16 = [] {
+    FIBITMAP *dib = FreeImage_AllocateT(FIT_UINT16, 4, 2);
+    const WORD v[8] = {0, 65535, 65535, 0, 0, 0, 65535, 65535};
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 4; ++x) reinterpret_cast<WORD *>(FreeImage_GetScanLine(dib, 1 - y))[x] = v[y * 4 + x];
+    return dib;
+  };
+  auto rgb16 = [] {
+    FIBITMAP *dib = FreeImage_AllocateT(FIT_RGB16, 4, 2);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 4; ++x)
+        reinterpret_cast<FIRGB16 *>(FreeImage_GetScanLine(dib, 1 - y))[x] = {
+            static_cast<WORD>(x * 0x4000 + 0x1234), static_cast<WORD>(y ? 0xFFFF : 0), 0};
+    return dib;
+  };
+
+  struct Case {
+    const char *what;
+    std::function<FIBITMAP *()> make;
+    std::vector<Rgba8> picture;
+  };
+  const Case cases[] = {
+      {"1-bit palette", [&] { return palettised(1); }, two_colours()},
+      {"4-bit palette", [&] { return palettised(4); }, four_colours},
+      {"8-bit palette", [&] { return palettised(8); }, four_colours},
+      {"8-bit greyscale",
+       [] {
+         FIBITMAP *dib = FreeImage_Allocate(4, 2, 8);  // FreeImage's default palette is a grey ramp
+         const BYTE v[8] = {0, 1, 128, 255, 255, 128, 1, 0};
+         for (int y = 0; y < 2; ++y) std::memcpy(FreeImage_GetScanLine(dib, 1 - y), v + y * 4, 4);
+         return dib;
+       },
+       {K, {1, 1, 1, 255}, {128, 128, 128, 255}, W, W, {128, 128, 128, 255}, {1, 1, 1, 255}, K}},
+      {"16-bit 565", [&] { return sixteen(true); }, sixteen_picture},
+      {"16-bit 555", [&] { return sixteen(false); }, sixteen_picture},
+      {"16-bit greyscale", grey16, {K, W, W, K, K, K, W, W}},
+      {"48-bit RGB",
+       rgb16,
+       {{0x12, 0, 0, 255}, {0x52, 0, 0, 255}, {0x92, 0, 0, 255}, {0xD2, 0, 0, 255},
+        {0x12, 255, 0, 255}, {0x52, 255, 0, 255}, {0x92, 255, 0, 255}, {0xD2, 255, 0, 255}}},
+  };
+  for (const Case &c : cases) {
+    FIBITMAP *dib = c.make();
+    EXPECT_EQ(convert(dib, 4, 2), turned(4, 2, c.picture)) << c.what;
+    FreeImage_Unload(dib);
+  }
+}
+
+TEST(ConvertBitmap, SizesBeyondTheBitmapAndInvalidArguments) {
+  FIBITMAP *dib = bitmap_of(2, 1, 24, {A, B});
+  const Rgba8 none{0, 0, 0, 0};
+  // A larger size than the bitmap's: the pixels beyond it are transparent black.
+  EXPECT_EQ(convert(dib, 3, 2), (std::vector<Rgba8>{none, none, none, none, {B.r, B.g, B.b, 255}, {A.r, A.g, A.b, 255}}));
+  // A smaller one reads the bitmap's lower-left corner.
+  EXPECT_EQ(convert(dib, 1, 1), (std::vector<Rgba8>{{A.r, A.g, A.b, 255}}));
+
+  const auto h = reinterpret_cast<ofx_handle>(dib);
+  EXPECT_EQ(fx::Convert_Bitmap(0, 2, 1), 0);
+  EXPECT_EQ(fx::Convert_Bitmap(h, 0, 1), 0);
+  EXPECT_EQ(fx::Convert_Bitmap(h, 2, 0), 0);
+  EXPECT_EQ(fx::Convert_Bitmap(h, 0xFFFFFFFFu, 0xFFFFFFFFu), 0) << "byte count overflows";
+  EXPECT_EQ(fx::Convert_Bitmap(h, 0x80000000u, 0x80000000u), 0) << "byte count overflows";
+  FreeImage_Unload(dib);
+}

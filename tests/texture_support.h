@@ -1,0 +1,83 @@
+// Shared by the texture tests: the record as the library lays it out, keeping
+// handles reachable the way a host does, and GL read-backs of unit state.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <array>
+#include <cstdint>
+
+#include "fx.h"
+
+namespace texture_test {
+
+// The Texture record in declaration order; a handle is its address.
+struct Vec3 {
+  float x, y, z;
+};
+struct Record {
+  uint32_t glTexture;
+  int32_t width, height, blend, filter;
+  float colorScale;
+  uint8_t *pixels;
+  uint8_t *uploadPixels;
+  int32_t coordSet;
+  Vec3 scale, position, rotation;
+  int32_t clampS, clampT;
+  int32_t name;
+};
+
+inline const Record &record(ofx_handle h) { return *reinterpret_cast<const Record *>(h); }
+
+// The host holds the only references to records, which live until the
+// process ends; keeping them in a static table keeps them reachable for the
+// leak checker, as the host's own variables would.
+inline ofx_handle held_handles[4096];
+inline int held_count = 0;
+inline ofx_handle held(ofx_handle h) {
+  if (held_count < 4096) held_handles[held_count++] = h;
+  return h;
+}
+
+// A GL texture object with a small RGBA level 0, for Texture_Make to wrap.
+inline GLuint gl_texture(int size = 4) {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  std::array<uint8_t, 16 * 16 * 4> pixels{};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return name;
+}
+
+inline GLint get_int(GLenum what) {
+  GLint v = 0;
+  glGetIntegerv(what, &v);
+  return v;
+}
+
+inline GLint env_int(GLenum what) {
+  GLint v = 0;
+  glGetTexEnviv(GL_TEXTURE_ENV, what, &v);
+  return v;
+}
+
+inline GLfloat env_float(GLenum what) {
+  GLfloat v = 0;
+  glGetTexEnvfv(GL_TEXTURE_ENV, what, &v);
+  return v;
+}
+
+inline GLint param_int(GLenum what) {
+  GLint v = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, what, &v);
+  return v;
+}
+
+inline std::array<float, 16> texture_matrix() {
+  std::array<float, 16> m{};
+  glGetFloatv(GL_TEXTURE_MATRIX, m.data());
+  return m;
+}
+
+}  // namespace texture_test
