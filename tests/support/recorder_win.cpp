@@ -28,7 +28,8 @@ REC_GLU_FUNCTIONS(REC_HOOK)
 
 template <class F>
 void hook(HMODULE module, const char *dll, const char *name, F &real, F recorder) {
-  if (real == nullptr) real = reinterpret_cast<F>(GetProcAddress(GetModuleHandleA(dll), name));
+  if (real == nullptr)
+    real = reinterpret_cast<F>(reinterpret_cast<void *>(GetProcAddress(GetModuleHandleA(dll), name)));
   void *old = iat_hook(module, dll, name, reinterpret_cast<void *>(recorder));
   // A module that does not import the function leaves it alone.
   if (old != nullptr && old != reinterpret_cast<void *>(recorder)) real = reinterpret_cast<F>(old);
