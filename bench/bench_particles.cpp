@@ -1,0 +1,308 @@
+// The live list against references measured side by side in one run.
+//
+// Update: Particle_Update over 50,000 live particles against a loop that
+// applies the same arithmetic to 50,000 records stored contiguously in one
+// array, once with the list in spawn order and once after many spawn-and-fade
+// cycles have shuffled it. The counter "ratio" is update time over reference
+// time; the goal is at most 2.
+//
+// Render: Render_Particle2D of 50,000 particles in two textures against the
+// identical GL call sequence issued from here over packed records; the goal
+// for "ratio" is at most 1.05. Needs an X display (Mesa's llvmpipe under Xvfb).
+//
+// The library's statics are process-wide: the packed cases run first, on a
+// fresh pool ("adjacent" shows how packed the records are in list order).
+#include <GL/glew.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "fx.h"
+#include "gl_window.h"
+
+namespace {
+
+constexpr int kLive = 50000;
+using Clock = std::chrono::steady_clock;
+
+// The library's record in declaration order, for the reference loops.
+struct Record {
+  ofx_handle texture;
+  double alpha, fade;
+  double vx, vy, vz;
+  double x, y, z;
+  double weight;
+};
+
+// Handles the benchmark spawned, so the list can be emptied between runs.
+std::vector<ofx_handle> spawned;
+
+ofx_handle kind(float alpha, float fade, float weight, ofx_handle texture = 0) {
+  static std::vector<ofx_handle> kinds;  // kept reachable, as a host would
+  const ofx_handle k = fx::CreateParticle(texture);
+  fx::Particle_SetAlpha(k, alpha, fade);
+  fx::Particle_SetWeight(k, weight);
+  kinds.push_back(k);
+  return k;
+}
+
+ofx_handle spawn(ofx_handle k, std::mt19937 &rng) {
+  std::uniform_real_distribution<float> pos(0.0f, 250.0f), vel(-0.01f, 0.01f);
+  const ofx_handle p = fx::part(k, pos(rng), pos(rng), 2.0f, vel(rng), vel(rng), 0.0f);
+  if (p != 0) spawned.push_back(p);
+  return p;
+}
+
+// Removes every particle still alive: records of removed ones may already
+// serve new particles, but then those are set to go too.
+void empty_list() {
+  for (ofx_handle p : spawned) fx::Particle_SetAlpha(p, -1.0f, 0.0f);
+  fx::Particle_Update();
+  spawned.clear();
+}
+
+// 50,000 particles that never fade, spawned into an empty list: records taken
+// in address order.
+void fill_in_spawn_order(ofx_handle immortal) {
+  empty_list();
+  std::mt19937 rng(1);
+  while (spawn(immortal, rng) != 0) {
+  }
+}
+
+// Many cycles of spawning particles that live 2 to 20 updates among a few
+// that never fade, one update per cycle, until the list is full of the
+// immortal ones: removals moved entries around the list and records were
+// reused in the order they were returned.
+void fill_shuffled(ofx_handle immortal) {
+  empty_list();
+  std::mt19937 rng(2);
+  std::vector<ofx_handle> mortal;
+  for (float fade : {0.05f, 0.07f, 0.1f, 0.15f, 0.2f, 0.3f, 0.5f}) mortal.push_back(kind(1.0f, fade, 0.001f));
+  std::uniform_int_distribution<size_t> pick(0, mortal.size() - 1);
+  std::bernoulli_distribution immortal_share(0.1);
+  for (int cycle = 0; cycle < 400; ++cycle) {
+    for (int i = 0; i < 2500; ++i) spawn(immortal_share(rng) ? immortal : mortal[pick(rng)], rng);
+    fx::Particle_Update();
+  }
+  for (int i = 0; i < 25; ++i) fx::Particle_Update();  // every mortal one has gone
+  while (spawn(immortal, rng) != 0) {
+  }
+}
+
+// The same steps as Particle_Update, over packed records.
+void reference_update(std::vector<Record> &records) {
+  size_t n = records.size();
+  size_t i = 0;
+  while (i < n) {
+    Record &p = records[i];
+    p.x += p.vx;
+    p.y += p.vy;
+    p.z += p.vz;
+    p.vy += p.weight;
+    p.alpha -= p.fade;
+    if (p.alpha < 0.02) {
+      p = records[--n];
+    } else {
+      ++i;
+    }
+  }
+  records.resize(n);
+}
+
+std::vector<Record> reference_records() {
+  std::vector<Record> r(kLive);
+  std::mt19937 rng(1);
+  std::uniform_real_distribution<float> pos(0.0f, 250.0f), vel(-0.01f, 0.01f);
+  for (Record &p : r) p = {0, 1.0, 0.0, vel(rng), vel(rng), 0.0, pos(rng), pos(rng), 2.0, 0.0001};
+  return r;
+}
+
+// The share of neighbours in spawn order whose records are neighbours in
+// memory too: 1 for records taken from a fresh pool, near 0 once spawning and
+// fading have scattered them. Meaningful while the list is in spawn order.
+double adjacent_share() {
+  if (spawned.size() < 2) return 0;
+  size_t adjacent = 0;
+  for (size_t i = 1; i < spawned.size(); ++i) {
+    const ofx_handle d = spawned[i] - spawned[i - 1];
+    adjacent += d == static_cast<ofx_handle>(sizeof(Record)) || d == -static_cast<ofx_handle>(sizeof(Record));
+  }
+  return static_cast<double>(adjacent) / static_cast<double>(spawned.size() - 1);
+}
+
+void report(benchmark::State &state, Clock::duration lib, Clock::duration ref) {
+  const double n = static_cast<double>(state.iterations()) * kLive;
+  state.counters["ratio"] = std::chrono::duration<double>(lib).count() / std::chrono::duration<double>(ref).count();
+  state.counters["lib_ns_per_particle"] = std::chrono::duration<double, std::nano>(lib).count() / n;
+  state.counters["ref_ns_per_particle"] = std::chrono::duration<double, std::nano>(ref).count() / n;
+}
+
+// Both in every iteration, alternating which goes first, so the two times
+// come from the same conditions.
+void update_against_reference(benchmark::State &state, void (*fill)(ofx_handle)) {
+  const ofx_handle immortal = kind(1.0f, 0.0f, 0.0001f);
+  fill(immortal);
+  if (fill == fill_in_spawn_order) state.counters["adjacent"] = adjacent_share();
+  std::vector<Record> records = reference_records();
+  Clock::duration lib{}, ref{};
+  bool lib_first = true;
+  for (auto _ : state) {
+    for (int turn = 0; turn < 2; ++turn) {
+      const auto t0 = Clock::now();
+      if (lib_first == (turn == 0)) {
+        fx::Particle_Update();
+        lib += Clock::now() - t0;
+      } else {
+        reference_update(records);
+        benchmark::ClobberMemory();
+        ref += Clock::now() - t0;
+      }
+    }
+    lib_first = !lib_first;
+  }
+  report(state, lib, ref);
+  empty_list();
+}
+
+void BM_UpdateSpawnOrder(benchmark::State &state) { update_against_reference(state, fill_in_spawn_order); }
+void BM_UpdateShuffled(benchmark::State &state) { update_against_reference(state, fill_shuffled); }
+
+// ---- Drawing --------------------------------------------------------------
+
+struct Scene {
+  bool ready = false;
+  ofx_handle t1 = 0, t2 = 0;
+  std::vector<Record> records;  // what the reference draws: the same particles in the same order
+};
+
+Scene &scene() {
+  static Scene s;
+  if (s.ready) return s;
+  if (!fxtest::make_context() || fxtest::start_glew() != 0) return s;
+  fx::Texture_InitSystem();
+  fxtest::ortho_host_pixels();
+  glDisable(GL_BLEND);
+  GLuint names[2];
+  glGenTextures(2, names);
+  unsigned char pixels[4 * 4 * 4] = {};
+  for (GLuint n : names) {
+    glBindTexture(GL_TEXTURE_2D, n);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  s.t1 = fx::Texture_Make(static_cast<int>(names[0]), 4, 4);
+  s.t2 = fx::Texture_Make(static_cast<int>(names[1]), 4, 4);
+  s.ready = true;
+  return s;
+}
+
+// The GL calls of Render_QuadFast, issued here.
+inline void emit(float s, float t, float x, float y) {
+  glMultiTexCoord2f(GL_TEXTURE0, s, t);
+  glMultiTexCoord2f(GL_TEXTURE1, s, t);
+  glVertex2f(x, y);
+}
+
+inline void quad_fast(float x, float y, float w, float h) {
+  const float left = x, right = x + w, top = -y, bottom = -y - h;
+  emit(1, 0, left, top);
+  emit(0, 0, right, top);
+  emit(1, 1, left, bottom);
+  emit(0, 0, right, top);
+  emit(0, 1, right, bottom);
+  emit(1, 1, left, bottom);
+}
+
+// The call sequence of Render_Particle2D over packed records; the unit
+// operations through the library's exports, as they are a handful of calls.
+void reference_render(const std::vector<Record> &records) {
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  fx::Texture_AllOff();
+  glBegin(GL_TRIANGLES);
+  ofx_handle current = 0;
+  for (const Record &p : records) {
+    if (p.texture != current) {
+      current = p.texture;
+      glEnd();
+      fx::Texture_Activate(current, 0);
+      glBegin(GL_TRIANGLES);
+    }
+    const float a = static_cast<float>(p.alpha);
+    glColor4f(a, a, a, a);
+    const float s = static_cast<float>(p.z);
+    quad_fast(static_cast<float>(p.x) - s / 2, static_cast<float>(p.y) - s / 2, s, s);
+  }
+  glEnd();
+  if (current != 0) fx::Texture_Off(current, 0);
+}
+
+void render_against_reference(benchmark::State &state, bool scatter) {
+  Scene &s = scene();
+  if (!s.ready) {
+    state.SkipWithError("no GL context (is DISPLAY set?)");
+    return;
+  }
+  if (scatter) fill_shuffled(kind(1.0f, 0.0f, 0.0f));
+  // Half the particles in each texture, in spawn order; the reference draws
+  // copies of the very same records.
+  empty_list();
+  std::mt19937 rng(3);
+  const ofx_handle k1 = kind(0.5f, 0.0f, 0.0f, s.t1), k2 = kind(0.5f, 0.0f, 0.0f, s.t2);
+  for (int i = 0; i < kLive; ++i) spawn(i < kLive / 2 ? k1 : k2, rng);
+  s.records.clear();
+  for (ofx_handle p : spawned) s.records.push_back(*reinterpret_cast<const Record *>(p));
+  state.counters["adjacent"] = adjacent_share();
+
+  // Once each untimed: the driver prepares its state for the first draws.
+  fx::Render_Particle2D();
+  reference_render(s.records);
+  glFinish();
+
+  Clock::duration lib{}, ref{};
+  bool lib_first = true;
+  for (auto _ : state) {
+    for (int turn = 0; turn < 2; ++turn) {
+      const auto t0 = Clock::now();
+      if (lib_first == (turn == 0)) {
+        fx::Render_Particle2D();
+        glFinish();
+        lib += Clock::now() - t0;
+      } else {
+        reference_render(s.records);
+        glFinish();
+        ref += Clock::now() - t0;
+      }
+    }
+    lib_first = !lib_first;
+  }
+  report(state, lib, ref);
+  empty_list();
+}
+
+// Records as a fresh pool hands them out, and after spawn-and-fade cycles
+// scattered them.
+void BM_RenderPacked(benchmark::State &state) { render_against_reference(state, false); }
+void BM_RenderScattered(benchmark::State &state) { render_against_reference(state, true); }
+
+// In this order: the packed cases need the pool before any shuffling.
+BENCHMARK(BM_UpdateSpawnOrder)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderPacked)->MinTime(5.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateShuffled)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderScattered)->MinTime(5.0)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (!fx::load() || fx::Particle_Update == nullptr || fx::Render_Particle2D == nullptr) {
+    std::fprintf(stderr, "bench_particles: the libraries could not be loaded\n");
+    return 2;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
