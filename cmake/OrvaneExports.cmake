@@ -61,5 +61,10 @@ function(orvane_exports target list lib prefix)
     COMMAND ${Python3_EXECUTABLE} ${ORVANE_EXPORTS_PY} ${list} --lib ${lib} --prefix ${prefix}
             --header ${PROJECT_SOURCE_DIR}/include/${lib}.h)
   add_dependencies(update-headers update-header-${lib})
+  # The host reference carries the same tables; update-headers refreshes it too.
+  add_custom_target(update-reference-${lib}
+    COMMAND ${Python3_EXECUTABLE} ${ORVANE_EXPORTS_PY} ${list} --lib ${lib} --prefix ${prefix}
+            --markdown-into ${PROJECT_SOURCE_DIR}/docs/reference.md)
+  add_dependencies(update-headers update-reference-${lib})
   set_property(GLOBAL APPEND PROPERTY ORVANE_EXPORT_LISTS "${lib}|${prefix}|${list}")
 endfunction()

@@ -13,6 +13,8 @@
 --table           an X-macro table for tests and hosts:
                   PFX_EXPORT(result, name, (params), (arg names), bytes, "exported name")
 --markdown        a reference table of the exports, by group
+--markdown-into   the same tables, replacing the text between the markers
+                  "<!-- LIB exports: generated -->" and "<!-- end of LIB exports -->"
 """
 import argparse
 import re
@@ -28,14 +30,15 @@ TYPES = {
     "string": "const char *",
 }
 
-LINE = re.compile(r"^(\w+)\((.*?)\)\s*->\s*(\w+)\s*(\[cdecl\])?\s*(?:#\s*(.*))?$")
+LINE = re.compile(r"^(\w+)\((.*?)\)\s*->\s*(\w+)\s*(?:\[([\w ]*)\])?\s*(?:#\s*(.*))?$")
+NEEDS = {"C": "a current GL context", "L": "the loader started", "I": "Texture_InitSystem run"}
 ALIAS = re.compile(r"^(\w+)\s*=\s*(\w+)\s*(?:#\s*(.*))?$")
 
 
 class Export:
-    def __init__(self, name, params, result, cdecl, doc, group, alias_of=None):
+    def __init__(self, name, params, result, cdecl, needs, doc, group, alias_of=None):
         self.name, self.params, self.result = name, params, result
-        self.cdecl, self.doc, self.group, self.alias_of = cdecl, doc, group, alias_of
+        self.cdecl, self.needs, self.doc, self.group, self.alias_of = cdecl, needs, doc, group, alias_of
 
     @property
     def arg_bytes(self):
@@ -58,7 +61,12 @@ def parse(path):
             continue
         m = LINE.match(line)
         if m:
-            name, plist, result, cdecl, doc = m.groups()
+            name, plist, result, tags, doc = m.groups()
+            tags = (tags or "").split()
+            cdecl = "cdecl" in tags
+            needs = [t for t in tags if t != "cdecl"]
+            if any(t not in NEEDS for t in needs):
+                sys.exit("%s:%d: unknown tag in [%s]" % (path, n, " ".join(tags)))
             params = []
             for p in [p.strip() for p in plist.split(",") if p.strip()]:
                 t, _, arg = p.partition(" ")
@@ -67,13 +75,13 @@ def parse(path):
                 params.append((t, arg.strip()))
             if result not in TYPES:
                 sys.exit("%s:%d: bad result type '%s'" % (path, n, result))
-            e = Export(name, params, result, bool(cdecl), doc or "", group)
+            e = Export(name, params, result, cdecl, needs, doc or "", group)
         else:
             m = ALIAS.match(line)
             if not m or m.group(2) not in by_name:
                 sys.exit("%s:%d: cannot parse '%s'" % (path, n, line))
             base = by_name[m.group(2)]
-            e = Export(m.group(1), base.params, base.result, base.cdecl,
+            e = Export(m.group(1), base.params, base.result, base.cdecl, base.needs,
                        m.group(3) or "", group, alias_of=base.name)
         if e.name in by_name:
             sys.exit("%s:%d: duplicate export %s" % (path, n, e.name))
@@ -110,6 +118,10 @@ def header(exports, lib, pfx):
         "#  define %s_CDECL" % P,
         "#  define %s_API __attribute__((visibility(\"default\")))" % P,
         "#endif",
+        "/* Each declaration's note ends with what must hold before the call:",
+        "   [C] the host's GL context is current on the calling thread,",
+        "   [L] the GL extension loader has been started (glInitExt of ZintuFx),",
+        "   [I] Texture_InitSystem has run. */",
         "#ifdef __cplusplus",
         "#  define %s_NOEXCEPT noexcept" % P,
         "extern \"C\" {",
@@ -135,6 +147,8 @@ def header(exports, lib, pfx):
             doc = doc or "Second name of %s." % e.alias_of
         if e.cdecl:
             doc += " Exported under its plain name with the C convention."
+        if e.needs:
+            doc += " [%s]" % " ".join(e.needs)
         out.append("/* %s */" % doc.strip())
         out.append("%s_API %s %s %s(%s) %s_NOEXCEPT;" % (P, res, conv, e.name, args, P))
         out.append("")
@@ -189,13 +203,23 @@ def markdown(exports, lib):
         if e.group != group:
             group = e.group
             out += ["", "**%s: %s**" % (lib, group), "",
-                    "| Export (Windows name) | Arguments | Result | What it does |",
-                    "|---|---|---|---|"]
+                    "| Export (Windows name) | Arguments | Result | Needs | What it does |",
+                    "|---|---|---|---|---|"]
         args = ", ".join("%s %s" % (t, a) for t, a in e.params) or "—"
         res = "—" if e.result == "void" else e.result
         doc = e.doc or ("second name of `%s`" % e.alias_of if e.alias_of else "")
-        out.append("| `%s` (`%s`) | %s | %s | %s |" % (e.name, e.exported_name, args, res, doc))
+        needs = " ".join(e.needs) or "—"
+        out.append("| `%s` (`%s`) | %s | %s | %s | %s |" % (e.name, e.exported_name, args, res, needs, doc))
     return "\n".join(out).lstrip() + "\n"
+
+
+def splice(doc, lib, table):
+    """Replaces the text between a document's markers for lib with table."""
+    begin, end = "<!-- %s exports: generated -->" % lib, "<!-- end of %s exports -->" % lib
+    i, j = doc.find(begin), doc.find(end)
+    if i < 0 or j < i:
+        sys.exit("no '%s' ... '%s' markers in the document" % (begin, end))
+    return doc[:i + len(begin)] + "\n" + table + doc[j:]
 
 
 def write(path, text):
@@ -213,7 +237,7 @@ def main():
     ap.add_argument("list")
     ap.add_argument("--lib", required=True)
     ap.add_argument("--prefix", required=True)
-    for opt in ("header", "def", "import-def", "version-script", "table", "markdown"):
+    for opt in ("header", "def", "import-def", "version-script", "table", "markdown", "markdown-into"):
         ap.add_argument("--" + opt)
     a = ap.parse_args()
     exports = parse(a.list)
@@ -229,6 +253,9 @@ def main():
         write(a.table, table(exports, a.prefix))
     if a.markdown:
         write(a.markdown, markdown(exports, a.lib))
+    if a.markdown_into:
+        write(a.markdown_into, splice(open(a.markdown_into, encoding="utf-8").read(),
+                                      a.lib, markdown(exports, a.lib)))
 
 
 if __name__ == "__main__":

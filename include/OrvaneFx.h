@@ -18,6 +18,10 @@
 #  define OFX_CDECL
 #  define OFX_API __attribute__((visibility("default")))
 #endif
+/* Each declaration's note ends with what must hold before the call:
+   [C] the host's GL context is current on the calling thread,
+   [L] the GL extension loader has been started (glInitExt of ZintuFx),
+   [I] Texture_InitSystem has run. */
 #ifdef __cplusplus
 #  define OFX_NOEXCEPT noexcept
 extern "C" {
@@ -28,74 +32,74 @@ extern "C" {
 /* A record's address, as the host keeps it: 32 bits in the Windows DLL. */
 typedef intptr_t ofx_handle;
 
-/* ---- Render state and 2D/3D primitives (needs a current GL context; 2D primitives also need the loader) ---- */
+/* ---- Render state and 2D/3D primitives ---- */
 
-/* Sets GL's colour: r, g, b on a 0-255 scale, a on 0-1. */
+/* Sets GL's colour: r, g, b on a 0-255 scale, a on 0-1. [C] */
 OFX_API void OFX_CALL Render_Color(float r, float g, float b, float a) OFX_NOEXCEPT;
 
-/* Blend presets 0 (off) to 7; other modes do nothing. */
+/* Blend presets 0 (off) to 7; other modes do nothing. [C] */
 OFX_API void OFX_CALL Render_BlendMode(int32_t mode) OFX_NOEXCEPT;
 
-/* Alpha-test presets 0 (off) to 4; reference clamped to [0, 1]. */
+/* Alpha-test presets 0 (off) to 4; reference clamped to [0, 1]. [C] */
 OFX_API void OFX_CALL Render_AlphaTest(int32_t mode, float reference) OFX_NOEXCEPT;
 
-/* Opens a triangle list for the Fast primitives. */
+/* Opens a triangle list for the Fast primitives. [C] */
 OFX_API void OFX_CALL Render_Begin(void) OFX_NOEXCEPT;
 
-/* Closes the triangle list. */
+/* Closes the triangle list. [C] */
 OFX_API void OFX_CALL Render_End(void) OFX_NOEXCEPT;
 
-/* Sets the GL line width. */
+/* Sets the GL line width. [C] */
 OFX_API void OFX_CALL Render_LineSize(float width) OFX_NOEXCEPT;
 
-/* Draws one 2D line (host y grows downward). */
+/* Draws one 2D line (host y grows downward). [C L] */
 OFX_API void OFX_CALL Render_Line(float x1, float y1, float x2, float y2) OFX_NOEXCEPT;
 
-/* Sets the GL point size. */
+/* Sets the GL point size. [C] */
 OFX_API void OFX_CALL Render_PointSize(float size) OFX_NOEXCEPT;
 
-/* Draws one 2D point. */
+/* Draws one 2D point. [C L] */
 OFX_API void OFX_CALL Render_Point(float x, float y) OFX_NOEXCEPT;
 
-/* One triangle inside Render_Begin/Render_End. */
+/* One triangle inside Render_Begin/Render_End. [C L] */
 OFX_API void OFX_CALL Render_TriFast(float x1, float y1, float x2, float y2, float x3, float y3) OFX_NOEXCEPT;
 
-/* Two triangles inside Render_Begin/Render_End; texture upright. */
+/* Two triangles inside Render_Begin/Render_End; texture upright. [C L] */
 OFX_API void OFX_CALL Render_QuadFast(float x, float y, float width, float height) OFX_NOEXCEPT;
 
-/* Draws a quad as its own triangle list; texture upside down. */
+/* Draws a quad as its own triangle list; texture upside down. [C L] */
 OFX_API void OFX_CALL Render_Quad(float x, float y, float width, float height) OFX_NOEXCEPT;
 
-/* Draws one 3D point, coordinates unchanged. */
+/* Draws one 3D point, coordinates unchanged. [C] */
 OFX_API void OFX_CALL Render3D_Point(float x, float y, float z) OFX_NOEXCEPT;
 
-/* One 3D vertex inside an open primitive. */
+/* One 3D vertex inside an open primitive. [C] */
 OFX_API void OFX_CALL Render3D_PointFast(float x, float y, float z) OFX_NOEXCEPT;
 
-/* Sets the colour (0-1 scale, alpha 1) and remembers it. */
+/* Sets the colour (0-1 scale, alpha 1) and remembers it. [C] */
 OFX_API void OFX_CALL Color_Rgb(float r, float g, float b) OFX_NOEXCEPT;
 
-/* Re-sends the remembered colour with alpha a. */
+/* Re-sends the remembered colour with alpha a. [C] */
 OFX_API void OFX_CALL Color_Alpha(float a) OFX_NOEXCEPT;
 
-/* Enables depth writes. */
+/* Enables depth writes. [C] */
 OFX_API void OFX_CALL glDepthMaskOn(void) OFX_NOEXCEPT;
 
-/* Disables depth writes. */
+/* Disables depth writes. [C] */
 OFX_API void OFX_CALL glDepthMaskOff(void) OFX_NOEXCEPT;
 
-/* Pushes every GL attribute group. */
+/* Pushes every GL attribute group. [C] */
 OFX_API void OFX_CALL Zintu_PushState(void) OFX_NOEXCEPT;
 
-/* Pops the GL attribute stack. */
+/* Pops the GL attribute stack. [C] */
 OFX_API void OFX_CALL Zintu_PopState(void) OFX_NOEXCEPT;
 
 /* ---- Feedback projection ---- */
 
-/* Enters feedback mode with room for size values; returns GL's render-mode result. */
+/* Enters feedback mode with room for size values; returns GL's render-mode result. [C] */
 OFX_API int32_t OFX_CALL tForm_Begin(int32_t size, int32_t unused) OFX_NOEXCEPT;
 
-/* Back to render mode; number of values recorded, negative on overflow. */
+/* Back to render mode; number of values recorded, negative on overflow. [C] */
 OFX_API int32_t OFX_CALL tForm_End(void) OFX_NOEXCEPT;
 
 /* Window x of recorded point index (0.0 outside the buffer). */
@@ -110,7 +114,7 @@ OFX_API float OFX_CALL tForm_Z(int32_t index) OFX_NOEXCEPT;
 /* Releases the feedback buffer. */
 OFX_API void OFX_CALL tForm_Free(void) OFX_NOEXCEPT;
 
-/* 3x3 column-major product into the scratch point; returns vector. */
+/* 3x3 column-major product into the scratch point; returns vector. [I] */
 OFX_API ofx_handle OFX_CALL tForm_PointI(ofx_handle vector, ofx_handle matrix) OFX_NOEXCEPT;
 
 /* Accepts five values and does nothing. */
@@ -121,22 +125,22 @@ OFX_API void OFX_CALL tForm_Point(int32_t a, int32_t b, int32_t c, int32_t d, in
 /* Wraps an existing GL texture name; makes no GL call. */
 OFX_API ofx_handle OFX_CALL Texture_Make(int32_t glName, int32_t width, int32_t height) OFX_NOEXCEPT;
 
-/* New empty RGBA texture (cleared), 0 for an invalid size. */
+/* New empty RGBA texture (cleared), 0 for an invalid size. [C] */
 OFX_API ofx_handle OFX_CALL Texture_Create2D(float width, float height) OFX_NOEXCEPT;
 
-/* Loads an image file, black as colour key; 0 on failure. */
+/* Loads an image file, black as colour key; 0 on failure. [C I] */
 OFX_API ofx_handle OFX_CALL Texture_Load(const char * fileName) OFX_NOEXCEPT;
 
-/* As Texture_Load. */
+/* As Texture_Load. [C I] */
 OFX_API ofx_handle OFX_CALL Texture_LoadAdv(const char * fileName, int32_t unused) OFX_NOEXCEPT;
 
 /* FreeImage bitmap to a new RGBA buffer turned by 180 degrees, or 0. */
 OFX_API intptr_t OFX_CALL Convert_Bitmap(ofx_handle bitmap, uint32_t width, uint32_t height) OFX_NOEXCEPT;
 
-/* Copies a frame-buffer rectangle into the texture (RGB). */
+/* Copies a frame-buffer rectangle into the texture (RGB). [C] */
 OFX_API void OFX_CALL Texture_Grab(ofx_handle texture, float x, float y) OFX_NOEXCEPT;
 
-/* Re-sends the upload buffer of a created texture. */
+/* Re-sends the upload buffer of a created texture. [C] */
 OFX_API void OFX_CALL Texture_Upload(ofx_handle texture) OFX_NOEXCEPT;
 
 /* Does nothing. */
@@ -198,22 +202,22 @@ OFX_API int32_t OFX_CALL Texture_GetName(ofx_handle texture) OFX_NOEXCEPT;
 /* Starts FreeImage, empties the binding stack; returns a new scratch point. */
 OFX_API ofx_handle OFX_CALL Texture_InitSystem(void) OFX_NOEXCEPT;
 
-/* Binds the texture on unit 0-7 and applies its settings. */
+/* Binds the texture on unit 0-7 and applies its settings. [C L I] */
 OFX_API void OFX_CALL Texture_Activate(ofx_handle texture, int32_t unit) OFX_NOEXCEPT;
 
-/* Unbinds unit 0-7 and disables texturing there. */
+/* Unbinds unit 0-7 and disables texturing there. [C L I] */
 OFX_API void OFX_CALL Texture_Off(ofx_handle texture, int32_t unit) OFX_NOEXCEPT;
 
-/* Turns off every unit bound at the current level. */
+/* Turns off every unit bound at the current level. [C L I] */
 OFX_API void OFX_CALL Texture_AllOff(void) OFX_NOEXCEPT;
 
 /* Saves the bindings on the stack; no GL call. */
 OFX_API void OFX_CALL Texture_Push(void) OFX_NOEXCEPT;
 
-/* Restores the saved bindings; returns the level now current. */
+/* Restores the saved bindings; returns the level now current. [C L I] */
 OFX_API int32_t OFX_CALL Texture_Pop(void) OFX_NOEXCEPT;
 
-/* Applies the texture's settings to the selected unit. Exported under its plain name with the C convention. */
+/* Applies the texture's settings to the selected unit. Exported under its plain name with the C convention. [C] */
 OFX_API void OFX_CDECL Texture_Setup(ofx_handle texture) OFX_NOEXCEPT;
 
 /* ---- Particle kinds, valves and emitters ---- */
@@ -265,7 +269,7 @@ OFX_API ofx_handle OFX_CALL part(ofx_handle kind, float x, float y, float z, flo
 /* Advances, fades and removes live particles. */
 OFX_API void OFX_CALL Particle_Update(void) OFX_NOEXCEPT;
 
-/* Draws live particles as additive textured squares. */
+/* Draws live particles as additive textured squares. [C L I] */
 OFX_API void OFX_CALL Render_Particle2D(void) OFX_NOEXCEPT;
 
 /* ---- Entities and surfaces ---- */
@@ -317,7 +321,7 @@ OFX_API intptr_t OFX_CALL Surface_GetTangents(ofx_handle surface) OFX_NOEXCEPT;
 
 /* ---- View frustum ---- */
 
-/* Takes the six planes from GL's projection and modelview matrices. */
+/* Takes the six planes from GL's projection and modelview matrices. [C] */
 OFX_API void OFX_CALL GetFrustum(void) OFX_NOEXCEPT;
 
 /* 1 inside, 0 outside. */

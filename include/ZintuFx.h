@@ -18,6 +18,10 @@
 #  define ZFX_CDECL
 #  define ZFX_API __attribute__((visibility("default")))
 #endif
+/* Each declaration's note ends with what must hold before the call:
+   [C] the host's GL context is current on the calling thread,
+   [L] the GL extension loader has been started (glInitExt of ZintuFx),
+   [I] Texture_InitSystem has run. */
 #ifdef __cplusplus
 #  define ZFX_NOEXCEPT noexcept
 extern "C" {
@@ -25,9 +29,9 @@ extern "C" {
 #  define ZFX_NOEXCEPT
 #endif
 
-/* ---- Loader start-up and capability queries (call glInitExt with the GL context current) ---- */
+/* ---- Loader start-up and capability queries (0 until glInitExt has run) ---- */
 
-/* Starts GLEW; 1 if it started and texture compression or depth textures exist. */
+/* Starts GLEW; 1 if it started and texture compression or depth textures exist. [C] */
 ZFX_API int32_t ZFX_CALL glInitExt(void) ZFX_NOEXCEPT;
 
 /* 1 if ARB_depth_texture is offered. */
@@ -62,46 +66,46 @@ ZFX_API int32_t ZFX_CALL glComp1(void) ZFX_NOEXCEPT;
 
 /* ---- GL forwarding wrappers (no call when the loader has not filled the entry point) ---- */
 
-/* glActiveTextureARB(unit); unit is GL_TEXTURE0 + n. */
+/* glActiveTextureARB(unit); unit is GL_TEXTURE0 + n. [C L] */
 ZFX_API void ZFX_CALL glActiveTexUnit(uint32_t unit) ZFX_NOEXCEPT;
 
-/* glClientActiveTextureARB(unit). */
+/* glClientActiveTextureARB(unit). [C L] */
 ZFX_API void ZFX_CALL glClientActiveTexUnit(uint32_t unit) ZFX_NOEXCEPT;
 
-/* glBindBufferARB. */
+/* glBindBufferARB. [C L] */
 ZFX_API void ZFX_CALL glBindBufferObj(uint32_t target, uint32_t buffer) ZFX_NOEXCEPT;
 
-/* glGetBufferParameterivARB. */
+/* glGetBufferParameterivARB. [C L] */
 ZFX_API void ZFX_CALL glGetBufferParObj(uint32_t target, uint32_t pname, intptr_t params) ZFX_NOEXCEPT;
 
-/* glBufferDataARB. */
+/* glBufferDataARB. [C L] */
 ZFX_API void ZFX_CALL glBufferDataObj(uint32_t target, int32_t size, intptr_t data, uint32_t usage) ZFX_NOEXCEPT;
 
-/* glBufferSubData (OpenGL 1.5 core). */
+/* glBufferSubData (OpenGL 1.5 core). [C L] */
 ZFX_API void ZFX_CALL glBufferSubDataObj(uint32_t target, int32_t offset, int32_t size, intptr_t data) ZFX_NOEXCEPT;
 
-/* glDeleteBuffersARB. */
+/* glDeleteBuffersARB. [C L] */
 ZFX_API void ZFX_CALL glDeleteBuffersObj(int32_t count, intptr_t buffers) ZFX_NOEXCEPT;
 
-/* glGenBuffersARB. */
+/* glGenBuffersARB. [C L] */
 ZFX_API void ZFX_CALL glGenBuffersObj(int32_t count, intptr_t buffers) ZFX_NOEXCEPT;
 
-/* glIsBufferARB as 0 or 1. */
+/* glIsBufferARB as 0 or 1. [C L] */
 ZFX_API int32_t ZFX_CALL glIsBufferObj(uint32_t buffer) ZFX_NOEXCEPT;
 
-/* glMapBufferARB; the mapped address. */
+/* glMapBufferARB; the mapped address. [C L] */
 ZFX_API intptr_t ZFX_CALL glMapBufferObj(uint32_t target, uint32_t access) ZFX_NOEXCEPT;
 
-/* glUnmapBufferARB as 0 or 1. */
+/* glUnmapBufferARB as 0 or 1. [C L] */
 ZFX_API int32_t ZFX_CALL glUnmapBufferObj(uint32_t target) ZFX_NOEXCEPT;
 
-/* glLockArraysEXT. */
+/* glLockArraysEXT. [C L] */
 ZFX_API void ZFX_CALL glLockArrays(int32_t first, int32_t count) ZFX_NOEXCEPT;
 
-/* glUnlockArraysEXT; both arguments ignored. */
+/* glUnlockArraysEXT; both arguments ignored. [C L] */
 ZFX_API void ZFX_CALL glUnlockArrays(int32_t a, int32_t b) ZFX_NOEXCEPT;
 
-/* Fog by radial eye distance (NV_fog_distance). */
+/* Fog by radial eye distance (NV_fog_distance). [C] */
 ZFX_API void ZFX_CALL glRadialFog(void) ZFX_NOEXCEPT;
 
 /* ---- Utilities (no GL context needed) ---- */

@@ -1,0 +1,11 @@
+# Fails when the export tables in the host reference no longer match the list.
+configure_file(${DOC} ${OUT} COPYONLY)
+execute_process(COMMAND ${PY} ${GEN} ${LIST} --lib ${LIB} --prefix ${PREFIX} --markdown-into ${OUT} RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "cannot generate the ${LIB} tables of docs/reference.md")
+endif()
+file(READ ${OUT} fresh)
+file(READ ${DOC} committed)
+if(NOT fresh STREQUAL committed)
+  message(FATAL_ERROR "docs/reference.md is out of date with the ${LIB} export list: run `cmake --build <dir> --target update-headers`")
+endif()
