@@ -7,6 +7,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +17,11 @@
 #include <vector>
 
 #include "fx.h"
+#include "gl_context.h"
 #include "stack_probe.h"
+
+// A context with the loader started, for calling every export.
+class WindowsCalls : public fxtest::GLEWTest {};
 
 namespace {
 
@@ -148,56 +153,133 @@ TEST(WindowsImports, DllsNeedOnlySystemDllsGlewAndFreeImage) {
 namespace {
 
 struct Probe {
-  const char *dll;
-  const char *name;
+  const char *name;  // exported name; its @N is what the callee must remove
   std::vector<uint32_t> args;
-  int popped;  // bytes the callee must remove
-  bool returns_float;
+  bool returns_float = false;
 };
 
-uint32_t bits(float f) {
+uint32_t f(float v) {
   uint32_t u;
-  std::memcpy(&u, &f, 4);
+  std::memcpy(&u, &v, 4);
   return u;
+}
+template <class T>
+uint32_t a(T *p) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+}
+uint32_t h(ofx_handle v) { return static_cast<uint32_t>(v); }
+
+int promised_bytes(const std::string &name) {
+  const size_t at = name.rfind('@');
+  return at == std::string::npos ? 0 : std::stoi(name.substr(at + 1));  // plain name: the C convention
 }
 
 }  // namespace
 
-// Exports that need no context and change nothing (or only make a record),
-// called with raw argument blocks on stacks of every 4-byte alignment.
-TEST(WindowsStack, CalleeRemovesExactlyTheBytesOfItsName) {
+// Every export, called as a host calls it (raw 32-bit argument blocks) with
+// the preconditions met and arguments that keep it harmless, on stacks of
+// every 4-byte alignment: the callee removes exactly the bytes its name
+// promises (Texture_Setup none, leaving its argument to the caller).
+TEST_F(WindowsCalls, EveryExportRemovesExactlyTheBytesOfItsName) {
+  const ofx_handle scratch = fx::Texture_InitSystem();
+  ASSERT_NE(scratch, 0);
+  const ofx_handle texture = fx::Texture_Create2D(4, 4);
+  const ofx_handle kind = fx::CreateParticle(texture);
+  const ofx_handle valve = fx::CreateValve();
+  const ofx_handle emitter = fx::CreateEmitter();
+  const ofx_handle entity = fx::Entity_Make();
+  const ofx_handle surface = fx::Surface_Make();
+  ASSERT_TRUE(texture && kind && valve && emitter && entity && surface);
+  static float verts[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0}, normals[9] = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+  static float coords[6] = {0, 0, 1, 0, 0, 1}, colors[12] = {}, vector[3] = {1, 2, 3}, matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  static int32_t tris[3] = {0, 1, 2}, value = 0;
+  static uint8_t bytes[16] = {};
+  static char text[] = "abcd";
+  GLuint buffer = 0, spare = 0;
+  glGenBuffersARB(1, &buffer);
+
   const Probe probes[] = {
-      {"OrvaneFx.dll", "_tForm_Point@20", {1, 2, 3, 4, 5}, 20, false},
-      {"OrvaneFx.dll", "_Entity_Move@16", {1, 2, 3, 4}, 16, false},
-      {"OrvaneFx.dll", "_Texture_Download@4", {0}, 4, false},
-      {"OrvaneFx.dll", "_Camera_Set@24", {bits(1), bits(2), bits(3), bits(4), bits(5), bits(6)}, 24, false},
-      {"OrvaneFx.dll", "_tForm_X@4", {0}, 4, true},
-      {"OrvaneFx.dll", "_Texture_PickAlpha@12", {0, 0, 0}, 12, true},
-      {"OrvaneFx.dll", "_Texture_Width@4", {0}, 4, false},
-      {"OrvaneFx.dll", "_PointInFrustum@12", {bits(1), bits(2), bits(3)}, 12, false},
-      {"OrvaneFx.dll", "_SphereDistFrustum@16", {bits(1), bits(2), bits(3), bits(1)}, 16, true},
-      {"OrvaneFx.dll", "_Texture_Make@12", {7, 4, 2}, 12, false},
-      {"OrvaneFx.dll", "_Texture_Push@0", {}, 0, false},
-      {"ZintuFx.dll", "_glUnlockArrays@8", {1, 2}, 8, false},
-      {"ZintuFx.dll", "_speed@0", {}, 0, false},
-      {"ZintuFx.dll", "_glComp1@0", {}, 0, false},
-      {"ZintuFx.dll", "_vv@0", {}, 0, false},
-      // The C convention: the caller still owns and removes its argument.
-      {"OrvaneFx.dll", "Texture_Setup", {0}, 0, false},
+      {"_Render_Color@16", {f(255), f(128), f(0), f(1)}}, {"_Render_BlendMode@4", {3}},
+      {"_Render_AlphaTest@8", {1, f(0.5f)}}, {"_Render_LineSize@4", {f(2)}}, {"_Render_PointSize@4", {f(2)}},
+      {"_Render_Line@16", {f(1), f(2), f(3), f(4)}}, {"_Render_Point@8", {f(1), f(2)}},
+      {"_Render_Quad@16", {f(1), f(2), f(3), f(4)}}, {"_Render_Begin@0", {}},
+      {"_Render_TriFast@24", {f(1), f(2), f(3), f(4), f(5), f(6)}}, {"_Render_QuadFast@16", {f(1), f(2), f(3), f(4)}},
+      {"_Render3D_PointFast@12", {f(1), f(2), f(3)}}, {"_Render_End@0", {}},
+      {"_Color_Rgb@12", {f(1), f(0), f(0)}}, {"_Color_Alpha@4", {f(0.5f)}}, {"_glDepthMaskOff@0", {}},
+      {"_glDepthMaskOn@0", {}}, {"_Zintu_PushState@0", {}}, {"_Zintu_PopState@0", {}},
+      {"_tForm_Begin@8", {64, 0}}, {"_Render3D_Point@12", {f(1), f(2), f(0)}}, {"_tForm_End@0", {}},
+      {"_tForm_X@4", {0}, true}, {"_tForm_Y@4", {0}, true}, {"_tForm_Z@4", {0}, true}, {"_tForm_Free@0", {}},
+      {"_tForm_PointI@8", {a(vector), a(matrix)}}, {"_tForm_Point@20", {1, 2, 3, 4, 5}},
+      {"_Texture_Make@12", {0, 4, 2}}, {"_Texture_Create2D@8", {f(2), f(2)}},
+      {"_Texture_Load@4", {a("no_such_image.bmp")}}, {"_Texture_LoadAdv@8", {a("no_such_image.png"), 0}},
+      {"_Convert_Bitmap@12", {0, 1, 1}}, {"_Texture_Grab@12", {h(texture), f(0), f(0)}},
+      {"_Texture_Upload@4", {h(texture)}}, {"_Texture_Download@4", {h(texture)}}, {"_Texture_Width@4", {h(texture)}},
+      {"_Texture_Height@4", {h(texture)}}, {"_Texture_PickRed@12", {h(texture), 1, 1}},
+      {"_Texture_PickGreen@12", {h(texture), 1, 1}}, {"_Texture_PickBlue@12", {h(texture), 1, 1}},
+      {"_Texture_PickAlpha@12", {h(texture), 1, 1}, true}, {"_Texture_Blend@8", {h(texture), 1}},
+      {"_Texture_Filter@8", {h(texture), 1}}, {"_Texture_ColorScale@8", {h(texture), f(1)}},
+      {"_Texture_Scale@16", {h(texture), f(1), f(1), f(1)}}, {"_Texture_Position@16", {h(texture), f(0), f(0), f(0)}},
+      {"_Texture_Rotate@16", {h(texture), f(0), f(0), f(90)}}, {"_Texture_Clamp@12", {h(texture), 1, 1}},
+      {"_Texture_SetCoordSet@8", {h(texture), 0}}, {"_Texture_GetCoordSet@4", {h(texture)}},
+      {"_Texture_SetName@8", {h(texture), 5}}, {"_Texture_GetName@4", {h(texture)}}, {"_Texture_InitSystem@0", {}},
+      {"_Texture_Activate@8", {h(texture), 1}}, {"Texture_Setup", {h(texture)}}, {"_Texture_Push@0", {}},
+      {"_Texture_Pop@0", {}}, {"_Texture_Off@8", {h(texture), 1}}, {"_Texture_AllOff@0", {}},
+      {"_CreateParticle@4", {h(texture)}}, {"_Particle_SetAlpha@12", {h(kind), f(1), f(0.05f)}},
+      {"_Particle_SetWeight@8", {h(kind), f(0.01f)}}, {"_Particle_GetWeight@4", {h(kind)}, true},
+      {"_CreateValve@0", {}}, {"_ValveOffset@16", {h(valve), f(1), f(2), f(3)}}, {"_Valve_spawnType@8", {h(valve), 7}},
+      {"_Valve_particleIndex@8", {h(valve), 0}}, {"_CreateEmitter@0", {}},
+      {"_Emitter_setValve@12", {h(emitter), h(valve), 3}}, {"_Emitter_setParticle@12", {h(emitter), h(kind), 0}},
+      {"_Emitter_Spawn@28", {h(emitter), 1, 2, 3, 4, 5, 6}}, {"_Camera_Set@24", {f(1), f(2), f(3), f(4), f(5), f(6)}},
+      {"_part@28", {h(kind), f(10), f(10), f(4), f(1), f(0), f(0)}}, {"_Particle_Update@0", {}},
+      {"_Render_Particle2D@0", {}}, {"_Entity_Make@0", {}}, {"_Entity_Position@16", {h(entity), f(1), f(2), f(3)}},
+      {"_Entity_Rotate@16", {h(entity), f(0), f(90), f(0)}}, {"_Entity_Move@16", {h(entity), f(1), f(2), f(3)}},
+      {"_Surface_Make@0", {}}, {"_Surface_SetVerts@12", {h(surface), a(verts), 3}},
+      {"_Surface_SetTris@12", {h(surface), a(tris), 1}}, {"_Surface_SetNormals@8", {h(surface), a(normals)}},
+      {"_Surface_SetColors@8", {h(surface), a(colors)}}, {"_Surface_SetCoords@12", {h(surface), a(coords), 0}},
+      {"_Entity_Surface@12", {h(entity), h(surface), 0}}, {"_Entity_GetSurface@8", {h(entity), 0}},
+      {"_Surface_GenTangents@4", {h(surface)}}, {"_Entity_GenTangents@4", {h(entity)}},
+      {"_Surface_GetTangents@4", {h(surface)}}, {"_GetFrustum@0", {}}, {"_PointInFrustum@12", {f(0), f(0), f(0)}},
+      {"_SphereInFrustum@16", {f(0), f(0), f(0), f(1)}}, {"_SphereDistFrustum@16", {f(0), f(0), f(0), f(1)}, true},
+      {"_CubeInFrustum@16", {f(0), f(0), f(0), f(1)}}, {"_SphereFrustumState@16", {f(0), f(0), f(0), f(1)}},
+      {"_CubeFrustumState@16", {f(0), f(0), f(0), f(1)}},
+      // ZintuFx
+      {"_glInitExt@0", {}}, {"_vv@0", {}}, {"_glSupportsS3TC@0", {}}, {"_glSupportsNiceMip@0", {}},
+      {"_glSupportsMultiTexture@0", {}}, {"_glSupportsNVPoint@0", {}}, {"_glSupportsNVA@0", {}},
+      {"_glSupportsVBO@0", {}}, {"_glVertexObjectSupport@0", {}}, {"_glSupportsVertexBlend@0", {}},
+      {"_glComp1@0", {}}, {"_glActiveTexUnit@4", {GL_TEXTURE0}}, {"_glClientActiveTexUnit@4", {GL_TEXTURE0}},
+      {"_glBindBufferObj@8", {GL_ARRAY_BUFFER, buffer}},
+      {"_glBufferDataObj@16", {GL_ARRAY_BUFFER, sizeof bytes, 0, GL_STATIC_DRAW}},
+      {"_glBufferSubDataObj@16", {GL_ARRAY_BUFFER, 0, 4, a(bytes)}},
+      {"_glGetBufferParObj@12", {GL_ARRAY_BUFFER, GL_BUFFER_SIZE, a(&value)}},
+      {"_glMapBufferObj@8", {GL_ARRAY_BUFFER, GL_READ_ONLY}}, {"_glUnmapBufferObj@4", {GL_ARRAY_BUFFER}},
+      {"_glIsBufferObj@4", {buffer}}, {"_glGenBuffersObj@8", {1, a(&spare)}},
+      {"_glDeleteBuffersObj@8", {1, a(&spare)}}, {"_glBindBufferObj@8", {GL_ARRAY_BUFFER, 0}},
+      {"_glLockArrays@8", {0, 0}}, {"_glUnlockArrays@8", {0, 0}}, {"_glRadialFog@0", {}}, {"_speed@0", {}},
+      {"_ShuffleString@4", {a(text)}}, {"_streamFile@12", {a("no_such_file.bin"), a(bytes), 0}},
   };
-  for (const Probe &p : probes) {
-    const FARPROC fn = GetProcAddress(module(p.dll), p.name);
-    if (fn == nullptr) {
-      ADD_FAILURE() << p.dll << " does not export " << p.name;
-      continue;
-    }
-    for (uint32_t misalign : {0u, 4u, 8u, 12u}) {
+
+  std::set<std::string> probed;
+  for (const Probe &p : probes) probed.insert(p.name);
+  std::set<std::string> all = kOrvaneExports;
+  all.insert(kZintuExports.begin(), kZintuExports.end());
+  EXPECT_TRUE(probed == all) << "not probed:" << difference(all, probed) << "\n  not exports:" << difference(probed, all);
+
+  const HMODULE orvane = module("OrvaneFx.dll"), zintu = module("ZintuFx.dll");
+  for (uint32_t misalign : {0u, 4u, 8u, 12u}) {
+    for (const Probe &p : probes) {
+      FARPROC fn = GetProcAddress(kZintuExports.count(p.name) ? zintu : orvane, p.name);
+      if (fn == nullptr) {
+        if (misalign == 0) ADD_FAILURE() << "not exported: " << p.name;
+        continue;
+      }
       stack_probe_ret ret{};
       const int popped = stack_probe_call(reinterpret_cast<const void *>(fn), p.args.data(),
                                           static_cast<uint32_t>(p.args.size() * 4), p.returns_float, &ret, misalign);
-      EXPECT_EQ(popped, p.popped) << p.name << " with the stack " << misalign << " bytes off 16";
+      EXPECT_EQ(popped, promised_bytes(p.name)) << p.name << " with the stack " << misalign << " bytes off 16";
+      EXPECT_EQ(popped, static_cast<int>(p.args.size() * 4) * (p.name[0] == '_')) << p.name << ": the table's arguments";
     }
   }
+  glDeleteBuffersARB(1, &buffer);
 }
 
 // Results come back where a Windows host reads them: integers in EAX, floats
