@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -92,14 +93,24 @@ ExportDirectory exports_of(HMODULE m) {
   return out;
 }
 
-std::set<std::string> imported_dlls(HMODULE m) {
-  std::set<std::string> out;
+// Imported DLL (lower case) -> the names imported from it.
+std::map<std::string, std::vector<std::string>> imports_of(HMODULE m) {
+  std::map<std::string, std::vector<std::string>> out;
   const IMAGE_DATA_DIRECTORY &dir = directory(m, IMAGE_DIRECTORY_ENTRY_IMPORT);
   for (const auto *d = at<IMAGE_IMPORT_DESCRIPTOR>(m, dir.VirtualAddress); dir.VirtualAddress && d->Name; ++d) {
-    std::string name = at<char>(m, d->Name);
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    out.insert(name);
+    std::string dll = at<char>(m, d->Name);
+    std::transform(dll.begin(), dll.end(), dll.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::vector<std::string> &names = out[dll];
+    for (const auto *t = at<IMAGE_THUNK_DATA>(m, d->OriginalFirstThunk); d->OriginalFirstThunk && t->u1.AddressOfData; ++t)
+      if (!IMAGE_SNAP_BY_ORDINAL(t->u1.Ordinal))
+        names.push_back(reinterpret_cast<const char *>(at<IMAGE_IMPORT_BY_NAME>(m, t->u1.AddressOfData)->Name));
   }
+  return out;
+}
+
+std::set<std::string> imported_dlls(HMODULE m) {
+  std::set<std::string> out;
+  for (const auto &[dll, names] : imports_of(m)) out.insert(dll);
   return out;
 }
 
@@ -145,6 +156,14 @@ TEST(WindowsImports, DllsNeedOnlySystemDllsGlewAndFreeImage) {
     EXPECT_EQ(difference(imports, allowed), " none") << dll << " imports more than it may";
     EXPECT_TRUE(imports.count("glew32.dll")) << dll;
   }
+  // Every import is there under its name (wine, unlike Windows, would start
+  // a program with missing ones, binding stubs): FreeImage's decorated
+  // names, GLEW's, the system DLLs'.
+  for (const char *dll : {"OrvaneFx.dll", "ZintuFx.dll"})
+    for (const auto &[from, names] : imports_of(module(dll)))
+      for (const std::string &name : names)
+        EXPECT_NE(GetProcAddress(GetModuleHandleA(from.c_str()), name.c_str()), nullptr)
+            << dll << " imports " << name << " from " << from;
   // One glew32.dll serves both, so glInitExt fills what OrvaneFx draws through.
   EXPECT_EQ(imported_dlls(module("OrvaneFx.dll")).count("zintufx.dll"), 0u);
   EXPECT_EQ(imported_dlls(module("ZintuFx.dll")).count("orvanefx.dll"), 0u);
