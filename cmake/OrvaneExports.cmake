@@ -5,9 +5,18 @@
 # "exports.header.<LIB>" fails when it no longer matches the list, and the
 # target update-headers rewrites it.
 set(ORVANE_EXPORTS_PY ${CMAKE_CURRENT_LIST_DIR}/exports.py)
+set(ORVANE_LINK_DEF_PY ${CMAKE_CURRENT_LIST_DIR}/link_def.py)
 set(ORVANE_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 if(NOT TARGET update-headers)
   add_custom_target(update-headers)
+endif()
+
+if(WIN32)
+  if(CMAKE_DLLTOOL)
+    set(ORVANE_DLLTOOL ${CMAKE_DLLTOOL})
+  else()
+    find_program(ORVANE_DLLTOOL NAMES ${MINGW_TRIPLET}-dlltool dlltool REQUIRED)
+  endif()
 endif()
 
 function(orvane_exports target list lib prefix)
@@ -16,8 +25,8 @@ function(orvane_exports target list lib prefix)
   set(outputs ${gen}/${lib}_exports.inc)
   set(args --table ${gen}/${lib}_exports.inc)
   if(WIN32)
-    list(APPEND outputs ${gen}/${lib}.def)
-    list(APPEND args --def ${gen}/${lib}.def)
+    list(APPEND outputs ${gen}/${lib}.def ${gen}/${lib}.import.def)
+    list(APPEND args --def ${gen}/${lib}.def --import-def ${gen}/${lib}.import.def)
   else()
     list(APPEND outputs ${gen}/${lib}.ver)
     list(APPEND args --version-script ${gen}/${lib}.ver)
@@ -29,7 +38,21 @@ function(orvane_exports target list lib prefix)
   add_custom_target(${target}_exports DEPENDS ${outputs})
   add_dependencies(${target} ${target}_exports)
   if(WIN32)
-    target_sources(${target} PRIVATE ${gen}/${lib}.def)
+    # Linked with the listed exports its objects define (see link_def.py).
+    add_custom_command(TARGET ${target} PRE_LINK
+      COMMAND ${Python3_EXECUTABLE} ${ORVANE_LINK_DEF_PY} ${gen}/${lib}.def ${gen}/${lib}.link.def
+              ${CMAKE_NM} $<TARGET_OBJECTS:${target}>
+      COMMAND_EXPAND_LISTS VERBATIM)
+    target_link_options(${target} PRIVATE ${gen}/${lib}.link.def)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${gen}/${lib}.def)
+    # The DLL as a Windows host names it, beside an import library for hosts
+    # that link at build time. The linker's own import library would bind
+    # the exported name plus another underscore, so dlltool replaces it.
+    set_target_properties(${target} PROPERTIES PREFIX "" IMPORT_PREFIX "" IMPORT_SUFFIX ".lib")
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${ORVANE_DLLTOOL} -d ${gen}/${lib}.import.def -D ${lib}.dll -l $<TARGET_LINKER_FILE:${target}>
+      COMMENT "Import library of ${lib}.dll"
+      VERBATIM)
   else()
     target_link_options(${target} PRIVATE -Wl,--version-script=${gen}/${lib}.ver -Wl,--no-undefined)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${gen}/${lib}.ver)

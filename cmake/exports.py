@@ -6,6 +6,9 @@
 
 --header          the public C header (committed under include/)
 --def             the Windows module-definition file (decorated stdcall names)
+--import-def      the .def from which dlltool makes the import library: it maps
+                  each C symbol a host's compiler emits (Render_Color@16 for a
+                  stdcall function) to the name the DLL exports
 --version-script  the Linux linker version script (only the exports are global)
 --table           an X-macro table for tests and hosts:
                   PFX_EXPORT(result, name, (params), (arg names), bytes, "exported name")
@@ -164,6 +167,19 @@ def def_file(exports, lib):
     return "\n".join(out) + "\n"
 
 
+def import_def_file(exports, lib):
+    # GNU ld's own import library would bind the symbol of the exported name
+    # (_Render_Color@16) plus the compiler's leading underscore; `==` names the
+    # import instead, so that ordinary stdcall declarations link.
+    out = ["LIBRARY %s.dll" % lib, "EXPORTS"]
+    for e in exports:
+        if e.cdecl:
+            out.append("    %s" % e.name)
+        else:
+            out.append("    %s@%d == %s" % (e.name, e.arg_bytes, e.exported_name))
+    return "\n".join(out) + "\n"
+
+
 def version_script(exports):
     names = "\n".join("    %s;" % e.name for e in exports)
     return "{\n  global:\n%s\n  local: *;\n};\n" % names
@@ -221,7 +237,7 @@ def main():
     ap.add_argument("list")
     ap.add_argument("--lib", required=True)
     ap.add_argument("--prefix", required=True)
-    for opt in ("header", "def", "version-script", "table", "markdown", "markdown-into"):
+    for opt in ("header", "def", "import-def", "version-script", "table", "markdown", "markdown-into"):
         ap.add_argument("--" + opt)
     a = ap.parse_args()
     exports = parse(a.list)
@@ -229,6 +245,8 @@ def main():
         write(a.header, header(exports, a.lib, a.prefix))
     if a.__dict__["def"]:
         write(a.__dict__["def"], def_file(exports, a.lib))
+    if a.import_def:
+        write(a.import_def, import_def_file(exports, a.lib))
     if a.version_script:
         write(a.version_script, version_script(exports))
     if a.table:

@@ -27,6 +27,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# SSE2 arithmetic, as the x86-64 Linux build has it: the code relies on floats
+# being rounded to single precision at every step, which x87 registers do not
+# do. Hosts may call with a stack aligned to only 4 bytes (the 32-bit Windows
+# ABI promises no more), so functions that need 16 realign it themselves.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -mincoming-stack-boundary=2")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mincoming-stack-boundary=2")
+
 # -static pulls libgcc, libstdc++ and libwinpthread in from their archives;
 # system DLLs are still imported (their import libraries are archives too),
 # and so is any DLL linked by its import library's full path.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fx.h"
+#include "held.h"
 #include "recorder.h"
 
 namespace particle_test {
@@ -39,15 +40,7 @@ inline const ParticleRecord &particle(ofx_handle h) { return *reinterpret_cast<c
 inline const ValveRecord &valve(ofx_handle h) { return *reinterpret_cast<const ValveRecord *>(h); }
 inline const EmitterRecord &emitter(ofx_handle h) { return *reinterpret_cast<const EmitterRecord *>(h); }
 
-// The host holds the only references to kinds, valves and emitters, which live
-// until the process ends; a static table keeps them reachable for the leak
-// checker, as the host's own variables would.
-inline ofx_handle held_handles[1024];
-inline int held_count = 0;
-inline ofx_handle held(ofx_handle h) {
-  if (held_count < 1024) held_handles[held_count++] = h;
-  return h;
-}
+using fxtest::held;
 
 // A kind with the given opacity and fade and no texture.
 inline ofx_handle kind(float alpha, float fade, float weight = 0.0f, ofx_handle texture = 0) {

@@ -16,7 +16,7 @@ namespace {
 
 struct Query {
   const char *extension;  // what the driver must list for the query to answer 1
-  int32_t (*const *fn)();
+  decltype(fx::vv) const *fn;  // stdcall in the Windows build
   const char *name;
 };
 

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
-#if !defined(_WIN32)
+#ifdef _WIN32
+#  define WIN32_LEAN_AND_MEAN
+#  include <windows.h>
+#else
 #  include <sys/resource.h>
 #endif
 
@@ -93,22 +96,59 @@ TEST(ZintuShuffle, PreviousResultMayComeBackAndNullIsEmpty) {
   EXPECT_STREQ(empty, "");
 }
 
-#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
-// With the address space capped, the copy cannot be allocated: the result is
-// an empty string and the process lives on.
+#if !defined(__SANITIZE_ADDRESS__)
+namespace {
+
+// Leaves the process no room for another `bytes`: on Linux by capping the
+// address space just above what is in use, in the 32-bit Windows build by
+// reserving every free block of the 2 GB address space. Undone on release().
+class MemoryCap {
+ public:
+  explicit MemoryCap(std::size_t bytes) {
+#  ifdef _WIN32
+    for (std::size_t block = std::size_t{1} << 30; block >= bytes / 4; block /= 2)
+      while (void *p = VirtualAlloc(nullptr, block, MEM_RESERVE, PAGE_NOACCESS)) reserved_.push_back(p);
+#  else
+    std::ifstream statm("/proc/self/statm");
+    unsigned long pages = 0;
+    statm >> pages;
+    ok_ = getrlimit(RLIMIT_AS, &old_) == 0;
+    rlimit capped = old_;
+    capped.rlim_cur = pages * 4096ul + bytes / 4;
+    ok_ = ok_ && setrlimit(RLIMIT_AS, &capped) == 0;
+#  endif
+  }
+  bool ok() const { return ok_; }
+  void release() {
+#  ifdef _WIN32
+    for (void *p : reserved_) VirtualFree(p, 0, MEM_RELEASE);
+    reserved_.clear();
+#  else
+    setrlimit(RLIMIT_AS, &old_);
+#  endif
+  }
+  ~MemoryCap() { release(); }
+
+ private:
+  bool ok_ = true;
+#  ifdef _WIN32
+  std::vector<void *> reserved_;
+#  else
+  rlimit old_{};
+#  endif
+};
+
+}  // namespace
+
+// With no room left, the copy cannot be allocated: the result is an empty
+// string and the process lives on.
 TEST(ZintuShuffle, AllocationFailureGivesAnEmptyString) {
   const std::string big(64u << 20, 'x');
-  std::ifstream statm("/proc/self/statm");
-  unsigned long pages = 0;
-  statm >> pages;
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
-  rlimit capped = old;
-  capped.rlim_cur = pages * 4096ul + (16u << 20);
-  ASSERT_EQ(setrlimit(RLIMIT_AS, &capped), 0);
+  MemoryCap cap(big.size());
+  ASSERT_TRUE(cap.ok());
   const char *r = fx::ShuffleString(big.c_str());
   const bool empty = r != nullptr && r[0] == '\0';
-  setrlimit(RLIMIT_AS, &old);
+  cap.release();
   EXPECT_TRUE(empty);
   EXPECT_EQ(std::string(fx::ShuffleString("abcd")), "dabc") << "works again once memory is there";
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "fx.h"
+#include "held.h"
 
 namespace texture_test {
 
@@ -29,15 +30,7 @@ struct Record {
 
 inline const Record &record(ofx_handle h) { return *reinterpret_cast<const Record *>(h); }
 
-// The host holds the only references to records, which live until the
-// process ends; keeping them in a static table keeps them reachable for the
-// leak checker, as the host's own variables would.
-inline ofx_handle held_handles[4096];
-inline int held_count = 0;
-inline ofx_handle held(ofx_handle h) {
-  if (held_count < 4096) held_handles[held_count++] = h;
-  return h;
-}
+using fxtest::held;
 
 // A GL texture object with a small RGBA level 0, for Texture_Make to wrap.
 inline GLuint gl_texture(int size = 4) {

@@ -11,6 +11,7 @@ Calls record;
 }  // namespace
 
 void start() {
+  detail::install_hooks();
   record.clear();
   recording = true;
 }

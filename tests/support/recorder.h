@@ -66,6 +66,9 @@ inline Calls calls(std::initializer_list<std::string> list) { return Calls(list)
 
 namespace detail {
 void append(std::string call);
+// Makes sure the libraries' GL calls reach the recorder (platform backend;
+// start() calls it).
+void install_hooks();
 
 // Builds one record entry: Rec("glBegin")(mode).
 struct Rec {

@@ -19,6 +19,9 @@
 REC_GL_FUNCTIONS(REC_INTERPOSE)
 REC_GLU_FUNCTIONS(REC_INTERPOSE)
 
+// Interposition needs no set-up.
+void rec::detail::install_hooks() {}
+
 namespace {
 #define REC_WRAPPER(ret, var, name, params, args)                                        \
   decltype(var) real_##name = nullptr;                                                   \

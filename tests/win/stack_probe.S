@@ -1,4 +1,4 @@
-/* int stack_probe_call(fn, args, nbytes, returns_fp, ret) -- cdecl, i386.
+/* int stack_probe_call(fn, args, nbytes, returns_fp, ret, misalign) -- cdecl, i386.
  * See stack_probe.h. ESP just before the call is kept in EBX, which both
  * stdcall and cdecl callees preserve; after the call ESP - EBX is what the
  * callee popped. */
@@ -20,7 +20,8 @@ SYM(stack_probe_call):
 
     movl    16(%ebp), %ecx          /* nbytes */
     subl    %ecx, %esp
-    andl    $-16, %esp              /* callee sees the usual alignment */
+    andl    $-16, %esp              /* callee sees the usual alignment, */
+    subl    28(%ebp), %esp          /* less misalign bytes */
     movl    %esp, %edi
     movl    12(%ebp), %esi          /* args */
     cld

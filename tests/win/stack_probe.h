@@ -16,13 +16,14 @@ typedef struct stack_probe_ret {
     double st0;        /* float or double result when returns_fp is set */
 } stack_probe_ret;
 
-/* Copies `nbytes` (a multiple of 4) from `args` onto a 16-byte aligned
- * stack as the argument area, calls `fn` and returns the number of bytes
- * the callee removed. `returns_fp` must be set for functions returning
- * float/double, so that their x87 result is popped (and stored in
- * ret->st0) rather than left on the FPU stack. `ret` may be NULL. */
+/* Copies `nbytes` (a multiple of 4) from `args` onto the stack as the
+ * argument area, 16-byte aligned less `misalign` bytes (0, 4, 8 or 12: the
+ * 32-bit Windows ABI promises callees only 4), calls `fn` and returns the
+ * number of bytes the callee removed. `returns_fp` must be set for
+ * functions returning float/double, so that their x87 result is popped (and
+ * stored in ret->st0) rather than left on the FPU stack. `ret` may be NULL. */
 int stack_probe_call(const void *fn, const void *args, uint32_t nbytes,
-                     int returns_fp, stack_probe_ret *ret);
+                     int returns_fp, stack_probe_ret *ret, uint32_t misalign);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,33 @@
+// The formats whose codec libraries (libjpeg, libtiff, OpenEXR, ...) have no
+// Windows build here. Each still registers under its usual format number and
+// file extensions, so that FreeImage_GetFIFFromFilename answers as the full
+// DLL does, but has no loader: FreeImage_Load of such a file returns null.
+#include "FreeImage.h"
+#include "Plugin.h"
+
+#define FI_UNAVAILABLE(init, format, description, extensions, mime)                      \
+  namespace init##_unavailable {                                                         \
+  const char *DLL_CALLCONV Format() { return format; }                                   \
+  const char *DLL_CALLCONV Description() { return description; }                         \
+  const char *DLL_CALLCONV Extension() { return extensions; }                            \
+  const char *DLL_CALLCONV MimeType() { return mime; }                                   \
+  }                                                                                      \
+  void DLL_CALLCONV init(Plugin *plugin, int) {                                          \
+    plugin->format_proc = init##_unavailable::Format;                                    \
+    plugin->description_proc = init##_unavailable::Description;                          \
+    plugin->extension_proc = init##_unavailable::Extension;                              \
+    plugin->mime_proc = init##_unavailable::MimeType;                                    \
+  }
+
+FI_UNAVAILABLE(InitJPEG, "JPEG", "JPEG - JFIF Compliant", "jpg,jif,jpeg,jpe", "image/jpeg")
+FI_UNAVAILABLE(InitJNG, "JNG", "JPEG Network Graphics", "jng", "image/x-mng")
+FI_UNAVAILABLE(InitMNG, "MNG", "Multiple-image Network Graphics", "mng", "video/x-mng")
+FI_UNAVAILABLE(InitTIFF, "TIFF", "Tagged Image File Format", "tif,tiff", "image/tiff")
+FI_UNAVAILABLE(InitG3, "G3", "Raw fax format CCITT G.3", "g3", "image/fax-g3")
+FI_UNAVAILABLE(InitEXR, "EXR", "ILM OpenEXR", "exr", "image/x-exr")
+FI_UNAVAILABLE(InitJ2K, "J2K", "JPEG-2000 codestream", "j2k,j2c", "image/j2k")
+FI_UNAVAILABLE(InitJP2, "JP2", "JPEG-2000 File Format", "jp2", "image/jp2")
+FI_UNAVAILABLE(InitRAW, "RAW", "RAW camera image", "3fr,arw,cr2,crw,dcr,dng,erf,kdc,mrw,nef,orf,pef,raf,raw,rw2,sr2,srf,x3f",
+               "image/x-dcraw")
+FI_UNAVAILABLE(InitWEBP, "WebP", "Google WebP image format", "webp", "image/webp")
+FI_UNAVAILABLE(InitJXR, "JPEG-XR", "JPEG XR image format", "jxr,wdp,hdp", "image/vnd.ms-photo")
