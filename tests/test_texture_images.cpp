@@ -111,8 +111,9 @@ TEST_F(GLTest, LoadedTwoByTwoPictureIsTurnedOnBothAxes) {
     ASSERT_NE(t, 0) << c.file;
     const Record &r = record(t);
     // GLU's own GL calls follow gluBuild2DMipmaps.
-    calls.resize(std::min<size_t>(calls.size(), 5));
-    EXPECT_EQ(calls, rec::calls({call("glPixelStorei", GL_UNPACK_ALIGNMENT, 1), call("glGenTextures", 1, rec::ptr),
+    calls.resize(std::min<size_t>(calls.size(), 6));
+    EXPECT_EQ(calls, rec::calls({call("glGetIntegerv", GL_MAX_TEXTURE_SIZE, rec::ptr),
+                                 call("glPixelStorei", GL_UNPACK_ALIGNMENT, 1), call("glGenTextures", 1, rec::ptr),
                                  call("glBindTexture", GL_TEXTURE_2D, r.glTexture),
                                  call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, rec::ptr),
                                  call("gluBuild2DMipmaps", GL_TEXTURE_2D, GL_RGBA, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, rec::ptr)}))
@@ -181,6 +182,21 @@ TEST_F(GLTest, FilesThatCannotBeLoadedGiveZeroAndNoGLCall) {
     EXPECT_EQ(rec::take(), rec::Calls{}) << file;
   }
   EXPECT_EQ(fx::Texture_Load(nullptr), 0);
+}
+
+TEST_F(GLTest, ImagesLargerThanGLCanHoldGiveZeroAndNoTexture) {
+  // A damaged header can make FreeImage report any size; GLU crashes on some.
+  fx::Texture_InitSystem();
+  GLint max = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+  ImageDir dir;
+  const std::string wide = dir.save(bitmap_of(max + 1, 1, 24, std::vector<Rgba8>(max + 1, A)), FIF_PNG, "wide.png");
+  rec::start();
+  EXPECT_EQ(fx::Texture_Load(wide.c_str()), 0);
+  EXPECT_EQ(rec::take(), rec::calls({call("glGetIntegerv", GL_MAX_TEXTURE_SIZE, rec::ptr)}));
+  // The largest size GL takes still loads.
+  const std::string widest = dir.save(bitmap_of(max, 1, 24, std::vector<Rgba8>(max, A)), FIF_PNG, "widest.png");
+  EXPECT_NE(held(fx::Texture_Load(widest.c_str())), 0);
 }
 
 TEST(ConvertBitmap, ScanlinesGiveExactlyThePerPixelBytes) {

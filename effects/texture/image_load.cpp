@@ -9,6 +9,19 @@
 #include "texture/texture.h"
 
 namespace ofx::texture {
+namespace {
+
+// A level wider or taller than GL's maximum cannot be specified, and GLU
+// crashes on the sizes that a damaged file header can claim, so such an image
+// is refused before it is converted. Without a context there is no maximum to
+// ask for.
+bool fits_gl(uint32_t width, uint32_t height) {
+  GLint max = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+  return max <= 0 || (width <= static_cast<uint32_t>(max) && height <= static_cast<uint32_t>(max));
+}
+
+}  // namespace
 
 Texture *load(const char *file_name) {
   if (file_name == nullptr) return nullptr;
@@ -17,7 +30,8 @@ Texture *load(const char *file_name) {
   FIBITMAP *bitmap = FreeImage_Load(format, file_name, 0);
   if (bitmap == nullptr) return nullptr;
   const uint32_t width = FreeImage_GetWidth(bitmap), height = FreeImage_GetHeight(bitmap);
-  uint8_t *pixels = width <= INT32_MAX && height <= INT32_MAX ? convert_bitmap(bitmap, width, height) : nullptr;
+  const bool fits = width <= INT32_MAX && height <= INT32_MAX && fits_gl(width, height);
+  uint8_t *pixels = fits ? convert_bitmap(bitmap, width, height) : nullptr;
   // Nothing refers to the decoded image once it is converted.
   FreeImage_Unload(bitmap);
   Texture *t = pixels != nullptr ? make(0, static_cast<int32_t>(width), static_cast<int32_t>(height)) : nullptr;
