@@ -62,8 +62,8 @@ def find(benchmarks, name):
     return None
 
 
-def measure(benchmarks, spec):
-    name, _, counter = spec.partition(":")
+def measure(benchmarks, what):
+    name, _, counter = what.partition(":")
     b = find(benchmarks, name)
     if b is None:
         return None
