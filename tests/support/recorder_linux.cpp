@@ -21,22 +21,3 @@ REC_GLU_FUNCTIONS(REC_INTERPOSE)
 
 // Interposition needs no set-up.
 void rec::detail::install_hooks() {}
-
-namespace {
-#define REC_WRAPPER(ret, var, name, params, args)                                        \
-  decltype(var) real_##name = nullptr;                                                   \
-  ret GLAPIENTRY record_##name params {                                                  \
-    rec::detail::Rec{#name} args;                                                        \
-    return real_##name args;                                                             \
-  }
-REC_LOADER_FUNCTIONS(REC_WRAPPER)
-}  // namespace
-
-void rec::wrap_loader() {
-#define REC_WRAP(ret, var, name, params, args)                                           \
-  if (var != nullptr && var != record_##name) {                                          \
-    real_##name = var;                                                                   \
-    var = record_##name;                                                                 \
-  }
-  REC_LOADER_FUNCTIONS(REC_WRAP)
-}

@@ -35,14 +35,6 @@ void hook(HMODULE module, const char *dll, const char *name, F &real, F recorder
   if (old != nullptr && old != reinterpret_cast<void *>(recorder)) real = reinterpret_cast<F>(old);
 }
 
-#define REC_WRAPPER(ret, var, name, params, args)                                        \
-  decltype(var) real_##name = nullptr;                                                   \
-  ret GLAPIENTRY record_##name params {                                                  \
-    rec::detail::Rec{#name} args;                                                        \
-    return real_##name args;                                                             \
-  }
-REC_LOADER_FUNCTIONS(REC_WRAPPER)
-
 }  // namespace
 
 void rec::detail::install_hooks() {
@@ -60,13 +52,4 @@ void rec::detail::install_hooks() {
     REC_GLU_FUNCTIONS(REC_INSTALL_GLU)
     done = true;
   }
-}
-
-void rec::wrap_loader() {
-#define REC_WRAP(ret, var, name, params, args)                                           \
-  if (var != nullptr && var != record_##name) {                                          \
-    real_##name = var;                                                                   \
-    var = record_##name;                                                                 \
-  }
-  REC_LOADER_FUNCTIONS(REC_WRAP)
 }
