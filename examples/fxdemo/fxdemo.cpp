@@ -242,9 +242,9 @@ int main(int argc, char **argv) {
   if (frames > 0)
     std::printf(
         "fxdemo: done: %ld frames in %.2f s, %.2f ms a frame (%.1f fps), %ld particles spawned (%ld refused),"
-        " peak %d alive, %ld objects tested, %ld culled, %d screenshots%s%s\n",
+        " peak %d alive, %ld objects tested, %ld culled, %d screenshot%s%s%s\n",
         frames, elapsed, 1000.0 * busy / frames, frames / busy, spawned, refused, peak_alive, tested, culled,
-        screenshots, opt.out.empty() ? "" : " in ", opt.out.c_str());
+        screenshots, screenshots == 1 ? "" : "s", opt.out.empty() ? "" : " in ", opt.out.c_str());
   glfwDestroyWindow(window);
   glfwTerminate();
   FreeImage_DeInitialise();
