@@ -15,48 +15,15 @@
 # but a deb-src entry must be configured: scripts/setup adds one).
 
 include_guard(GLOBAL)
+include(DebianSource)
 
 set(GLEW_WIN_SOURCE_CACHE "${CMAKE_BINARY_DIR}/_deps/glew-src"
     CACHE PATH "Folder holding glew_*.orig.tar.xz and its extracted tree")
-
-function(_glew_win_find_tarball out)
-  file(GLOB found "${GLEW_WIN_SOURCE_CACHE}/glew_*.orig.tar.xz")
-  list(SORT found)
-  list(POP_BACK found last)
-  set(${out} "${last}" PARENT_SCOPE)
-endfunction()
-
-file(MAKE_DIRECTORY "${GLEW_WIN_SOURCE_CACHE}")
-_glew_win_find_tarball(_glew_tarball)
-if(NOT _glew_tarball)
-  find_program(APT_GET_EXECUTABLE apt-get)
-  if(NOT APT_GET_EXECUTABLE)
-    message(FATAL_ERROR "GLEW source: no tarball in ${GLEW_WIN_SOURCE_CACHE} and no apt-get to fetch one")
-  endif()
-  message(STATUS "GLEW source: apt-get source --download-only glew")
-  execute_process(
-    COMMAND "${APT_GET_EXECUTABLE}" source --download-only glew
-    WORKING_DIRECTORY "${GLEW_WIN_SOURCE_CACHE}"
-    RESULT_VARIABLE _glew_rv
-    OUTPUT_VARIABLE _glew_out
-    ERROR_VARIABLE _glew_out)
-  _glew_win_find_tarball(_glew_tarball)
-  if(NOT _glew_rv EQUAL 0 OR NOT _glew_tarball)
-    message(FATAL_ERROR "GLEW source: apt-get source failed (is a deb-src entry configured? "
-                        "scripts/setup adds one):\n${_glew_out}")
-  endif()
-endif()
-
-string(REGEX MATCH "glew_([0-9.]+)\\.orig" _ "${_glew_tarball}")
-set(GLEW_WIN_VERSION "${CMAKE_MATCH_1}")
-set(GLEW_WIN_SOURCE_DIR "${GLEW_WIN_SOURCE_CACHE}/glew-${GLEW_WIN_VERSION}")
+debian_source(glew "${GLEW_WIN_SOURCE_CACHE}" "glew_*.orig.tar.*" GLEW_WIN_SOURCE_DIR)
 if(NOT EXISTS "${GLEW_WIN_SOURCE_DIR}/src/glew.c")
-  message(STATUS "GLEW source: extracting ${_glew_tarball}")
-  file(ARCHIVE_EXTRACT INPUT "${_glew_tarball}" DESTINATION "${GLEW_WIN_SOURCE_CACHE}")
-  if(NOT EXISTS "${GLEW_WIN_SOURCE_DIR}/src/glew.c")
-    message(FATAL_ERROR "GLEW source: ${_glew_tarball} has no glew-${GLEW_WIN_VERSION}/src/glew.c")
-  endif()
+  message(FATAL_ERROR "GLEW source: no src/glew.c in ${GLEW_WIN_SOURCE_DIR}")
 endif()
+get_filename_component(GLEW_WIN_VERSION "${GLEW_WIN_SOURCE_DIR}" NAME)
 
 if(CMAKE_RUNTIME_OUTPUT_DIRECTORY)
   set(_glew_bin_dir "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
@@ -80,7 +47,7 @@ add_custom_command(
           "-Wl,--out-implib,${_glew_implib}"
           -lopengl32 -lgdi32 -luser32 -lkernel32 -lmsvcrt
   DEPENDS "${GLEW_WIN_SOURCE_DIR}/src/glew.c"
-  COMMENT "Building glew32.dll ${GLEW_WIN_VERSION}"
+  COMMENT "Building glew32.dll from ${GLEW_WIN_VERSION}"
   VERBATIM)
 add_custom_target(glew_win DEPENDS "${GLEW_WIN_DLL}" "${_glew_implib}")
 
