@@ -5,6 +5,9 @@
 //   fx_calls --seeds 1-20 --calls 100000  several seeds in turn
 //   fx_calls --table [--check FILE]       the bad-input table in Markdown
 //
+// --trace prints every generated call as it was recorded (a seed's sequence
+// is fixed, so two builds can be compared line by line).
+//
 // --raster keeps rasterisation on (by default each child turns on
 // GL_RASTERIZER_DISCARD: the checks concern calls and state, not pixels).
 //
@@ -103,13 +106,14 @@ struct Args {
   bool table = false;
   bool require_all = false;
   bool raster = false;
+  bool trace = false;
   std::string check;
 };
 
 void usage() {
   std::fprintf(stderr,
                "usage: fx_calls [--seed N | --seeds A-B|A,B,...] [--calls N] [--timeout S] [--no-reduce]\n"
-               "                [--reduce-limit S] [--coverage] [--require-all-exports]\n"
+               "                [--reduce-limit S] [--coverage] [--require-all-exports] [--trace]\n"
                "       fx_calls --table [--check FILE]\n");
   std::exit(2);
 }
@@ -150,6 +154,7 @@ Args parse(int argc, char **argv) {
     else if (s == "--require-all-exports") a.require_all = true;
     else if (s == "--table") a.table = true;
     else if (s == "--raster") a.raster = true;
+    else if (s == "--trace") a.trace = true;
     else if (s == "--check") a.check = value();
     else usage();
   }
@@ -218,8 +223,12 @@ int main(int argc, char **argv) {
     opt.timeout = a.timeout;
     std::vector<uint64_t> cov;
     const double t0 = now();
-    const Outcome o = run_generated(in, opt, nullptr, &cov);
+    std::vector<Call> recorded;
+    const Outcome o = run_generated(in, opt, a.trace ? &recorded : nullptr, &cov);
     const double dt = now() - t0;
+    if (a.trace)
+      for (const std::string &l : describe(in, recorded, std::vector<bool>(recorded.size(), true)))
+        std::printf("  %s\n", l.c_str());
     total_calls += o.calls;
     for (size_t k = 0; k < names.size() && k < cov.size(); ++k) total_cov[k] += cov[k];
     for (size_t k = 0; k < names.size() && names.size() + k < cov.size(); ++k) total_ns[k] += cov[names.size() + k];
