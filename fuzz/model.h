@@ -25,11 +25,11 @@ enum Where : uint8_t {
   Anywhere,  // makes no GL call, or only a colour call
 };
 
-enum HKind : uint8_t { HTexture, HKindP, HLive, HValve, HEmitter, HEntity, HSurface, HScratch, HCount };
+enum HandleKind : uint8_t { HTexture, HParticle, HLive, HValve, HEmitter, HEntity, HSurface, HScratch, HCount };
 
 struct Handle {
   intptr_t value = 0;
-  HKind kind = HTexture;
+  HandleKind kind = HTexture;
   bool alive = true;
 };
 
@@ -112,7 +112,7 @@ struct Model {
   std::vector<uint32_t> buffers;  // names from glGenBuffersObj
   std::vector<intptr_t> converted;  // Convert_Bitmap results (the host's)
 
-  void add(uint64_t key, intptr_t value, HKind kind);
+  void add(uint64_t key, intptr_t value, HandleKind kind);
   void kill(uint64_t key);
 };
 

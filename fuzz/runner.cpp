@@ -81,10 +81,10 @@ void write_all(int fd, const void *p, size_t n) {
   // shader variants and a run is several times faster.
   if (!raster) glEnable(GL_RASTERIZER_DISCARD);
   make_pools();
-  X x(in);
+  Executor x(in);
   try {
     if (gen != nullptr) {
-      G g(gen->seed, x.m, in);
+      Generator g(gen->seed, x.m, in);
       uint64_t issued = 0;
       int idle = 0;
       for (uint32_t i = 0; issued < gen->budget; ++i) {
@@ -277,7 +277,7 @@ std::string fmt_float(float f) {
   return b;
 }
 
-const char *kind_name(HKind k) {
+const char *kind_name(HandleKind k) {
   static const char *names[] = {"tex", "kind", "live", "valve", "emitter", "entity", "surface", "scratch"};
   return names[k];
 }
@@ -363,7 +363,7 @@ std::vector<std::string> describe(const Inputs &in, const std::vector<Call> &cal
           break;
         case 's':
           if (v.ref == kNull) line += "NULL";
-          else if (v.ref == (kPool | 0xFFFFFFull)) line += "<previous result>";
+          else if (v.ref == kPreviousShuffle) line += "<previous result>";
           else line += quoted(p.strings[(v.ref & ~kPool) % p.strings.size()]);
           break;
         case 'F':
