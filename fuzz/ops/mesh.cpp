@@ -1,7 +1,6 @@
 // Entities and surfaces over harness-owned arrays, and tangent generation.
 #include "ops/family.h"
 
-
 namespace fuzz {
 namespace {
 
