@@ -51,7 +51,7 @@ struct Op {
   bool (*gen)(Generator &, Call &);
   void (*run)(Executor &, const Call &, const Arg *);
   bool (*allowed)(const Model &, const Call &);  // the host's contract beyond the arguments
-  HandleKind creates;    // kind of handle the result is, HCount for none
+  HandleKind creates;  // kind of handle the result is, HCount for none
 };
 
 const std::vector<Op> &ops();
@@ -94,7 +94,7 @@ struct Generator {
   int32_t i();       // any int, extremes included
   int32_t mode(int n);  // mostly 0..n-1, sometimes outside
   int32_t index_near(int n);  // mostly 0..n-1, sometimes just outside or extreme
-  uint64_t pick(HandleKind k);     // kNull when there is none
+  uint64_t pick(HandleKind k);  // kNull when there is none
   uint64_t tex(bool nullable);
   uint64_t particle();        // a kind or a live particle
   uint64_t vec();             // a vector for tForm_PointI
