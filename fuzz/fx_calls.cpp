@@ -224,7 +224,13 @@ int main(int argc, char **argv) {
     std::vector<uint64_t> cov;
     const double t0 = now();
     std::vector<Call> recorded;
-    const Outcome o = run_generated(in, opt, a.trace ? &recorded : nullptr, &cov);
+    Outcome o = run_generated(in, opt, a.trace ? &recorded : nullptr, &cov);
+    if (o.leak_check_died) {
+      // Nothing was found, nothing was checked: the same seed once more.
+      std::printf("seed %llu: the leak checker died at exit; running the seed again\n",
+                  static_cast<unsigned long long>(seed));
+      o = run_generated(in, opt, a.trace ? &recorded : nullptr, &cov);
+    }
     const double dt = now() - t0;
     if (a.trace)
       for (const std::string &l : describe(in, recorded, std::vector<bool>(recorded.size(), true)))

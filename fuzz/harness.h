@@ -63,6 +63,9 @@ struct Outcome {
   std::string message;
   uint64_t calls = 0;     // export calls issued (repeats counted)
   uint32_t failed_at = 0; // index of the failing recorded call
+  // The leak checker itself died at exit (its tracer thread crashes now and
+  // then under load), so the run's leaks were never checked.
+  bool leak_check_died = false;
 };
 
 struct RunOptions {

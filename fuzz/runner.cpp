@@ -234,6 +234,8 @@ Outcome run_child(const Inputs &in, const RunOptions *gen, const std::vector<Cal
       o.signature = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
                                         : "exit status " + std::to_string(WEXITSTATUS(status));
     o.message = o.signature;
+    o.leak_check_died = o.signature.rfind("exit status", 0) == 0 &&
+                        err.find("LeakSanitizer has encountered a fatal error") != std::string::npos;
   }
   if (!quiet && o.kind != Outcome::Pass && !err.empty()) std::fputs(err.c_str(), stderr);
   return o;
