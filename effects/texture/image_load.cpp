@@ -40,7 +40,7 @@ Bitmap decode(FREE_IMAGE_FORMAT format, const FileBytes &file, int flags) {
 }
 
 bool fits(uint32_t width, uint32_t height, GLint max) {
-  return width > 0 && height > 0 && width <= static_cast<uint32_t>(max) && height <= static_cast<uint32_t>(max);
+  return max > 0 && width > 0 && height > 0 && width <= static_cast<uint32_t>(max) && height <= static_cast<uint32_t>(max);
 }
 
 // GL's largest texture size, or 0 when no context is current: every GL
@@ -52,19 +52,24 @@ GLint max_texture_size() {
   return max;
 }
 
-// The decoded picture in the library's layout: the header is read first
-// where the format's decoder can stop there, so that a size GL cannot hold
-// is refused before any pixel is decoded.
-Pixels decode_pixels(FREE_IMAGE_FORMAT format, const FileBytes &file, GLint max, uint32_t &width, uint32_t &height) {
+// The decoded picture in the library's layout. The header is read first
+// where the format's decoder can stop there, so that a size GL cannot hold is
+// refused before any pixel is decoded; GL's maximum is asked for only once
+// there is a size to compare, so a file refused on its header makes no GL
+// call. A maximum of 0 means no context is current.
+Pixels decode_pixels(FREE_IMAGE_FORMAT format, const FileBytes &file, uint32_t &width, uint32_t &height) {
+  GLint max = 0;
   if (FreeImage_FIFSupportsNoPixels(format)) {
     const Bitmap header = decode(format, file, FIF_LOAD_NOPIXELS);
-    if (header == nullptr || !fits(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()), max))
-      return nullptr;
+    if (header == nullptr) return nullptr;
+    max = max_texture_size();
+    if (!fits(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()), max)) return nullptr;
   }
   const Bitmap bitmap = decode(format, file, 0);
   if (bitmap == nullptr) return nullptr;
   width = FreeImage_GetWidth(bitmap.get());
   height = FreeImage_GetHeight(bitmap.get());
+  if (max == 0) max = max_texture_size();
   if (!fits(width, height, max)) return nullptr;
   // Nothing refers to the decoded image once it is converted.
   return Pixels(convert_bitmap(bitmap.get(), width, height));
@@ -89,10 +94,8 @@ Texture *load(const char *file_name) {
   if (!content_is(format, file.data, file.size)) return nullptr;
   if (!check_image_bytes(format, file.data, file.size)) return nullptr;
 
-  const GLint max = max_texture_size();
-  if (max <= 0) return nullptr;
   uint32_t width = 0, height = 0;
-  Pixels pixels = decode_pixels(format, file, max, width, height);
+  Pixels pixels = decode_pixels(format, file, width, height);
   if (pixels == nullptr) return nullptr;
   std::unique_ptr<Texture> t(make(0, static_cast<int32_t>(width), static_cast<int32_t>(height)));
   if (t == nullptr) return nullptr;
