@@ -166,3 +166,28 @@ TEST_F(GLTest, TrueColourFixturesShowTheirPicture) {
     }
   }
 }
+
+// TARGA's run-length packets are walked before its decoder sees them: files
+// FreeImage writes with them, palettised and true-colour, still load.
+TEST_F(GLTest, RunLengthTargaLoadsAsFreeImageReadsIt) {
+  fx::Texture_InitSystem();
+  ImageDir dir;
+  // Long runs (flat rows) and raw packets (a varied row) in one picture.
+  std::vector<Rgba8> picture;
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 300; ++x)
+      picture.push_back(y % 3 == 0 ? Rgba8{uint8_t(x * 7), uint8_t(x * 13), uint8_t(y * 20), 255}
+                                   : Rgba8{uint8_t(y * 25), 10, 200, 255});
+  for (int bpp : {8, 24, 32}) {
+    FIBITMAP *dib = bitmap_of(300, 9, 32, picture);
+    if (bpp != 32) {
+      FIBITMAP *converted = bpp == 8 ? FreeImage_ColorQuantize(dib, FIQ_WUQUANT) : FreeImage_ConvertTo24Bits(dib);
+      FreeImage_Unload(dib);
+      dib = converted;
+    }
+    const std::string file = dir.path("rle" + std::to_string(bpp) + ".tga");
+    ASSERT_TRUE(FreeImage_Save(FIF_TARGA, dib, file.c_str(), TARGA_SAVE_RLE)) << bpp;
+    FreeImage_Unload(dib);
+    expect_loads_as_freeimage_reads(file);
+  }
+}
