@@ -99,6 +99,10 @@ TEST_F(GLTest, EveryFormatFreeImageWritesLoadsAsFreeImageReadsIt) {
   for (int i = 0; i < FreeImage_GetFIFCount(); ++i) {
     const auto fif = static_cast<FREE_IMAGE_FORMAT>(i);
     if (!FreeImage_FIFSupportsReading(fif) || !FreeImage_FIFSupportsWriting(fif)) continue;
+    // Debian's JPEG-XR encoder writes no file, and its memcpy overlaps
+    // itself (the sanitizer lane stops there); the PSD writer leaks a buffer
+    // a file, so PSD files come from the fixtures.
+    if (fif == FIF_JXR || fif == FIF_PSD) continue;
     const std::string file = dir.path("fif" + std::to_string(i) + "." + first_extension(fif));
     if (!save_picture(fif, file)) {
       unwritten.push_back(FreeImage_GetFormatFromFIF(fif));
@@ -115,10 +119,10 @@ TEST_F(GLTest, EveryFormatFreeImageWritesLoadsAsFreeImageReadsIt) {
     expect_loads_as_freeimage_reads(file);
     loaded.push_back(FreeImage_GetFormatFromFIF(fif));
   }
-  // BMP, ICO, the PBM/PGM/PPM family, PNG, TARGA, WBMP, PSD, XPM, GIF and
+  // BMP, ICO, the PBM/PGM/PPM family, PNG, TARGA, WBMP, XPM, GIF and
   // PFM in both lanes; JPEG, JNG, TIFF, J2K, JP2, EXR and WebP too on Linux
-  // (Debian's FreeImage writes no JPEG-XR).
-  EXPECT_GE(loaded.size(), sizeof(void *) == 4 ? 15u : 22u)
+  // (no JPEG-XR: see above).
+  EXPECT_GE(loaded.size(), sizeof(void *) == 4 ? 14u : 21u)
       << "loaded " << ::testing::PrintToString(loaded) << ", not written " << ::testing::PrintToString(unwritten)
       << ", not convertible " << ::testing::PrintToString(unconverted);
   std::printf("loaded %s; not written by FreeImage %s; not convertible %s\n", ::testing::PrintToString(loaded).c_str(),
@@ -128,7 +132,8 @@ TEST_F(GLTest, EveryFormatFreeImageWritesLoadsAsFreeImageReadsIt) {
 TEST_F(GLTest, ReadOnlyFormatsLoadAsFreeImageReadsThem) {
   fx::Texture_InitSystem();
   for (const char *name : {"picture.cut", "picture.koa", "picture.lbm", "picture.pcx", "picture24.pcx", "picture.ras",
-                           "picture.sgi", "picture.xbm", "picture.dds", "picture_dxt1.dds", "picture.mng"}) {
+                           "picture.sgi", "picture.xbm", "picture.dds", "picture_dxt1.dds", "picture.mng", "picture.psd",
+                           "picture_rle.psd"}) {
     const std::string file = std::string(FX_TEST_DATA_DIR) + "/images/" + name;
     if (!FreeImage_FIFSupportsReading(FreeImage_GetFIFFromFilename(file.c_str()))) {
       // Formats this FreeImage knows by name only (MNG in the Windows lane).
@@ -151,7 +156,8 @@ TEST_F(GLTest, TrueColourFixturesShowTheirPicture) {
   // (x, y) is the picture's (3 - x, y). Black is the colour key.
   const Pick picks[] = {{0, 0, {0, 0, 0, 0}}, {3, 0, {255, 0, 0, 255}}, {0, 2, {200, 200, 200, 255}},
                         {2, 2, {1, 0, 0, 255}}, {1, 1, {255, 0, 255, 255}}};
-  for (const char *name : {"picture24.pcx", "picture.ras", "picture.sgi", "picture.dds", "picture.mng"}) {
+  for (const char *name :
+       {"picture24.pcx", "picture.ras", "picture.sgi", "picture.dds", "picture.mng", "picture.psd", "picture_rle.psd"}) {
     const std::string file = std::string(FX_TEST_DATA_DIR) + "/images/" + name;
     if (!FreeImage_FIFSupportsReading(FreeImage_GetFIFFromFilename(file.c_str()))) continue;
     const ofx_handle t = held(fx::Texture_Load(file.c_str()));

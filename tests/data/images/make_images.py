@@ -168,10 +168,22 @@ def mng():
             chunk(b"IEND", b"") + chunk(b"MEND", b""))
 
 
+def psd(rle):
+    # Photoshop: a 26-byte header (3 channels of 8 bits, RGB), empty colour
+    # mode, resource and layer sections, then the merged image as channel
+    # planes, raw or as PackBits rows after a table of row lengths.
+    out = b"8BPS" + struct.pack(">H6xHIIHH", 1, 3, H, W, 8, 3) + struct.pack(">III", 0, 0, 0)
+    planes = [bytes(c[ch] for c in row) for ch in range(3) for row in PICTURE]
+    if not rle:
+        return out + struct.pack(">H", 0) + b"".join(planes)
+    packed = [bytes([len(p) - 1]) + p for p in planes]  # one literal packet a row
+    return out + struct.pack(">H", 1) + b"".join(struct.pack(">H", len(p)) for p in packed) + b"".join(packed)
+
+
 FILES = {
     "picture.cut": cut, "picture.koa": koala, "picture.lbm": ilbm, "picture.pcx": pcx8, "picture24.pcx": pcx24,
     "picture.ras": ras, "picture.sgi": sgi, "picture.xbm": xbm, "picture.dds": dds32, "picture_dxt1.dds": dds_dxt1,
-    "picture.mng": mng,
+    "picture.mng": mng, "picture.psd": lambda: psd(False), "picture_rle.psd": lambda: psd(True),
 }
 
 if __name__ == "__main__":
