@@ -3,6 +3,9 @@
 // through the export or read past their end inside FreeImage's decoders.
 // Each gives 0 with no GL texture made; textures GL cannot hold are never
 // reported as made, and without a current context nothing loads.
+#ifdef _WIN32
+#  include <windows.h>  // before GLEW, as the WGL window does
+#endif
 #include <GL/glew.h>
 
 #include <cstdint>
@@ -18,11 +21,8 @@
 #include "texture_images.h"
 #include "texture_support.h"
 
-// Platform headers last: X11's and Windows' macros stay out of the others.
-#ifdef _WIN32
-#  define NOMINMAX
-#  include <windows.h>
-#else
+// X11's macros stay out of the other headers.
+#ifndef _WIN32
 #  include <GL/glx.h>
 #  include <sys/resource.h>
 #  include <sys/stat.h>
@@ -372,10 +372,10 @@ TEST_F(GLTest, Create2DRefusesSizesBeyondGLWithoutMakingATexture) {
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-// max x max RGBA is 1 GiB on llvmpipe: the 32-bit lane cannot hold it twice
-// (the client copy and GL's), so GL refuses the level (out of memory) or the
-// client copy cannot be allocated; either way no handle comes back. Where it
-// fits, GL holds what the handle claims.
+// max x max RGBA is 1 GiB on llvmpipe. In the 32-bit lane the client copy
+// cannot be allocated (wine's 2 GB address space has no block of 512 MB or
+// more), so no handle comes back; where it fits, GL holds what the handle
+// claims.
 TEST_F(GLTest, Create2DNeverReturnsATextureGLDoesNotHold) {
   GLint max = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
