@@ -34,9 +34,10 @@ struct Handle {
 
 bool read_all(const char *file_name, FileBytes &out) {
   // A directory cannot be opened without FILE_FLAG_BACKUP_SEMANTICS; pipes,
-  // consoles and devices open but are not disk files.
-  Handle f{CreateFileA(file_name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                       nullptr)};
+  // consoles and devices open but are not disk files. Others may go on
+  // writing, renaming or deleting the file, as the C library's fopen allows.
+  Handle f{CreateFileA(file_name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (f.h == INVALID_HANDLE_VALUE || GetFileType(f.h) != FILE_TYPE_DISK) return false;
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(f.h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
