@@ -48,9 +48,10 @@ int32_t feedback_begin(int32_t size) {
   // GL told a negative size would keep the buffer it had, which is released
   // now, and it must not be told more room than exists. Where there is no
   // room, GL gets the one-value sink instead of an empty buffer: entering
-  // feedback mode with an empty buffer is an error (GL still enters it), and
-  // every record is at least two values long, so the sink overflows on the
-  // first one just as an empty buffer would, while the array stays untouched.
+  // feedback mode with an empty buffer is an error (Mesa enters it anyway; a
+  // driver that ignored the call would draw the points). Every record is at
+  // least two values long, so the sink overflows on the first one as an
+  // empty buffer would, and the array stays untouched.
   if (size >= 1 && fresh != nullptr && size <= feedback.capacity) {
     glFeedbackBuffer(size, GL_3D, fresh);
   } else {
