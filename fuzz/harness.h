@@ -43,6 +43,7 @@ struct FileInput {
   std::vector<unsigned char> bytes;  // contents (for streamFile), empty if missing
   bool exists = false;
   bool dir = false;
+  bool regular = false; // a plain file (not a folder, FIFO or device)
   bool damaged = false; // cut or corrupted: FreeImage may or may not return a bitmap
 };
 

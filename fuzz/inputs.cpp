@@ -78,9 +78,11 @@ void probe(FileInput &f) {
   struct stat st{};
   f.exists = ::stat(f.path.c_str(), &st) == 0;
   f.dir = f.exists && S_ISDIR(st.st_mode);
-  if (f.exists && S_ISREG(st.st_mode)) f.bytes = read_all(f.path);
+  f.regular = f.exists && S_ISREG(st.st_mode);
+  if (f.regular) f.bytes = read_all(f.path);
   const FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(f.path.c_str());
-  if (fif == FIF_UNKNOWN || !f.exists || S_ISDIR(st.st_mode)) return;
+  // Opening a FIFO for reading would wait for a writer.
+  if (fif == FIF_UNKNOWN || !f.regular) return;
   FIBITMAP *dib = FreeImage_Load(fif, f.path.c_str(), 0);
   if (dib == nullptr) return;
   f.image = true;
@@ -183,6 +185,13 @@ Inputs make_inputs() {
     add("bytes.bin");
     ::mkdir((in.dir + "/folder.png").c_str(), 0700);
     add("folder.png");
+    // Files that are no regular files: a reader that opens them blindly
+    // waits for a writer forever, or reads without end.
+    ::mkfifo((in.dir + "/fifo.png").c_str(), 0600);
+    add("fifo.png");
+    FileInput &device = add("zero.png");
+    device.name = "/dev/zero";
+    device.path = "/dev/zero";
     add("missing.png");
     add("missing");
     add(std::string(300, 'n') + ".png");  // longer than a file name may be

@@ -6,7 +6,6 @@
 // quietly drift from the libraries.
 #include <FreeImage.h>
 #include <GL/glew.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -262,6 +261,12 @@ void zintu_rows(Rows &r) {
                state_only, "returns 1, 0 bytes written", true});
   r.push_back({"null buffer with a positive count", "streamFile", none, stream("bytes.bin", false, 16), state_only,
                "returns 0, 0 bytes written", true});
+  r.push_back({"folder", "streamFile", none, stream("folder.png", true, 16), state_only, "returns 0, 0 bytes written",
+               true});
+  r.push_back({"FIFO without a writer", "streamFile", none, stream("fifo.png", true, 16), state_only,
+               "returns 0, 0 bytes written", true});
+  r.push_back({"device (/dev/zero)", "streamFile", none, stream("/dev/zero", true, 16), state_only,
+               "returns 0, 0 bytes written", true});
 }
 
 void texture_rows(Rows &r) {
@@ -363,6 +368,8 @@ void texture_rows(Rows &r) {
   r.push_back({"infinite size", "Texture_Create2D", none, create(4, inf), state_only, "returns 0", true});
   r.push_back({"size beyond the int range (3e9, 1)", "Texture_Create2D", none, create(3e9f, 1), state_only,
                "returns 0", true});
+  r.push_back({"size beyond GL's maximum (20000, 1)", "Texture_Create2D", none, create(20000, 1), state_only,
+               "returns 0", false});
   auto load = [](const char *name) {
     return [=](Ctx &c) {
       const std::string p = c.path(name);
@@ -383,6 +390,11 @@ void texture_rows(Rows &r) {
   r.push_back({"missing file", "Texture_Load, Texture_LoadAdv", tinit, load("missing.png"), state_only, "returns 0", true});
   r.push_back({"empty file", "Texture_Load", tinit, load("trunc_empty_24bpp_7x5.png"), state_only, "returns 0", true});
   r.push_back({"folder named like an image", "Texture_Load", tinit, load("folder.png"), state_only, "returns 0", true});
+  r.push_back({"FIFO named like an image", "Texture_Load", tinit, load("fifo.png"), state_only, "returns 0", true});
+  r.push_back({"PNG named .pict (a refused format)", "Texture_Load", tinit, load("png_named.pict"), state_only,
+               "returns 0", true});
+  r.push_back({"image wider than GL's maximum (20000 x 1)", "Texture_Load", tinit, load("24bpp_20000x1.png"),
+               state_only, "returns 0", false});
   r.push_back({"no extension / text named .png / PNG named .bmp", "Texture_Load", tinit,
                [=](Ctx &c) {
                  const std::string a = load("noextension")(c), b = load("text.png")(c), d = load("png_named.bmp")(c);
@@ -504,18 +516,36 @@ void mesh_rows(Rows &r) {
   r.push_back({"before any generation", "Surface_GetTangents", minit,
                [](Ctx &c) { return returns(static_cast<double>(fx::Surface_GetTangents(c.surface))); }, state_only,
                "returns 0", true});
+  r.push_back({"vertex and triangle counts without their arrays", "Surface_GenTangents",
+               [=](Ctx &c) {
+                 static float coords[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+                 minit(c);
+                 fx::Surface_SetCoords(c.surface, reinterpret_cast<intptr_t>(coords), 0);
+                 fx::Surface_SetVerts(c.surface, 0, 3);
+                 fx::Surface_SetTris(c.surface, 0, 1);
+               },
+               [](Ctx &c) {
+                 fx::Surface_GenTangents(c.surface);
+                 return std::string("nothing");
+               },
+               [](Ctx &c) { return std::string(fx::Surface_GetTangents(c.surface) ? "tangents" : "no tangents"); },
+               "nothing", true});
 }
 
 void feedback_rows(Rows &r) {
   auto fb = [](int size) {
     return [=](Ctx &) {
       const int begin = fx::tForm_Begin(size, 0);
+      const GLenum error = glGetError();
       fx::Render3D_Point(0, 0, 0);
       const int end = fx::tForm_End();
       GLint mode = 0;
       glGetIntegerv(GL_RENDER_MODE, &mode);
-      return "tForm_Begin " + returns(begin) + ", tForm_End " + returns(end) + "; accessors " +
-             num(fx::tForm_X(0)) + (mode == GL_RENDER ? "" : "; GL left in feedback mode");
+      char e[32];
+      std::snprintf(e, sizeof e, "GL error 0x%x", error);
+      return "tForm_Begin " + returns(begin) + (error == GL_NO_ERROR ? ", no GL error" : std::string(", ") + e) +
+             ", tForm_End " + returns(end) + "; accessors " + num(fx::tForm_X(0)) +
+             (mode == GL_RENDER ? "" : "; GL left in feedback mode");
     };
   };
   r.push_back({"size 0", "tForm_Begin", none, fb(0), state_only, "", false});
@@ -608,12 +638,9 @@ std::string cell(const std::string &s) {
 }
 
 // Files only the table's rows name, made beside the harness's inputs (which
-// already hold a folder named like an image, folder.png, and an image wider
-// than GL takes, 24bpp_20000x1.png). A FIFO blocks whoever opens it for
-// reading until a writer comes: it is only for calls that take regular
-// files alone, and the random sequences never see it.
+// already hold a folder named like an image, folder.png, a FIFO, fifo.png,
+// and an image wider than GL takes, 24bpp_20000x1.png).
 void make_fixtures(const Inputs &in) {
-  ::mkfifo((in.dir + "/fifo.png").c_str(), 0600);
   std::ifstream png(in.dir + "/24bpp_7x5.png", std::ios::binary);
   std::ofstream(in.dir + "/png_named.pict", std::ios::binary) << png.rdbuf();
 }
@@ -701,7 +728,7 @@ int print_table(const Inputs &in, const std::string &check_file) {
       if (row.no_gl && !no_gl) ok = false;
       if (!probe_same) ok = false;
       if (row.expected[0] != '\0' && result != row.expected) ok = false;
-      for (const char *bad : {"OUT OF RANGE", "left in feedback mode", "changes something"})
+      for (const char *bad : {"OUT OF RANGE", "left in feedback mode", "changes something", "GL error 0x"})
         if (result.find(bad) != std::string::npos) ok = false;
     }
     if (!ok) {

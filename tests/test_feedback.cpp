@@ -167,8 +167,10 @@ TEST_F(GLTest, BeginAndFreeInFeedbackModeLeaveItFirst) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// GL rejects a negative size and would keep the array just released; it is
-// told 0 instead, and the accessors stay inside the array of the earlier size.
+// GL rejects a negative size and would keep the array just released, and
+// entering feedback mode with an empty buffer is an error: with no room GL
+// gets the library's one-value sink, and the accessors stay inside the array
+// of the earlier size.
 TEST_F(GLTest, SizeBelowOneLeavesGLNoReleasedArray) {
   identity_view();
   fx::tForm_Begin(8, 0);
@@ -177,17 +179,39 @@ TEST_F(GLTest, SizeBelowOneLeavesGLNoReleasedArray) {
   rec::start();
   fx::tForm_Begin(-5, 0);
   EXPECT_EQ(rec::take(), rec::calls({call("glGetIntegerv", GL_RENDER_MODE, rec::ptr),
-                                     call("glFeedbackBuffer", 0, GL_3D, rec::ptr),
+                                     call("glFeedbackBuffer", 1, GL_3D, rec::ptr),
                                      call("glRenderMode", GL_FEEDBACK)}));
   draw_a();
   draw_c();
-  EXPECT_LE(fx::tForm_End(), 0);
-  while (glGetError() != GL_NO_ERROR) {
-  }
+  EXPECT_EQ(fx::tForm_End(), -1);
   EXPECT_EQ(record(8), (Win{0, 0, 0})) << "the array still holds 4 x 8 floats";
   fx::tForm_Begin(0, 0);
-  EXPECT_LE(fx::tForm_End(), 0);
+  EXPECT_EQ(fx::tForm_End(), 0) << "nothing drawn, nothing recorded";
   fx::tForm_Free();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Sizes with no room for a record: feedback mode is entered as for any size,
+// anything drawn overflows, the accessors read 0, and GL's error flag stays
+// clear (Mesa flags feedback mode entered with an empty buffer).
+TEST_F(GLTest, SizeWithoutRoomLeavesNoGLError) {
+  identity_view();
+  for (int size : {0, -1, INT32_MIN, INT32_MAX, INT32_MAX / 4 + 1}) {
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(fx::tForm_Begin(size, 0), 0) << size;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << size;
+    EXPECT_EQ(render_mode(), GL_FEEDBACK) << size;
+    draw_a();
+    EXPECT_EQ(fx::tForm_End(), -1) << size;
+    EXPECT_EQ(record(0), (Win{0, 0, 0})) << size;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << size;
+  }
+  // A size with room afterwards records as usual.
+  EXPECT_EQ(fx::tForm_Begin(8, 0), 0);
+  draw_c();
+  EXPECT_EQ(fx::tForm_End(), 4);
+  EXPECT_EQ(record(0), kC);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(GLTest, TFormPointChangesNothing) {

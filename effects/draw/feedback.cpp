@@ -14,6 +14,9 @@ constinit FeedbackBuffer feedback = {};
 
 namespace {
 
+// Never released, so GL may keep it after the array is gone.
+float no_room = 0.0f;
+
 // Leaves feedback mode if GL is in it; gives what glRenderMode reports for
 // leaving it, 0 otherwise. Without a current context the query leaves
 // `mode` as it was and nothing is called.
@@ -43,11 +46,17 @@ int32_t feedback_begin(int32_t size) {
   if (fresh == nullptr) feedback.capacity = 0;
 
   // GL told a negative size would keep the buffer it had, which is released
-  // now; and it must not be told more room than exists. Told 0 it records
-  // nothing.
-  GLsizei told = size;
-  if (told < 0 || fresh == nullptr || told > feedback.capacity) told = 0;
-  glFeedbackBuffer(told, GL_3D, fresh);
+  // now, and it must not be told more room than exists. Where there is no
+  // room, GL gets the one-value sink instead of an empty buffer: entering
+  // feedback mode with an empty buffer is an error (Mesa enters it anyway; a
+  // driver that ignored the call would draw the points). Every record is at
+  // least two values long, so the sink overflows on the first one as an
+  // empty buffer would, and the array stays untouched.
+  if (size >= 1 && fresh != nullptr && size <= feedback.capacity) {
+    glFeedbackBuffer(size, GL_3D, fresh);
+  } else {
+    glFeedbackBuffer(1, GL_3D, &no_room);
+  }
   const int32_t entered = glRenderMode(GL_FEEDBACK);
   return left.was_feedback ? left.result : entered;
 }

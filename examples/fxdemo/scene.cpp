@@ -367,11 +367,24 @@ void Scene::place_labels(float t, int width, int height, float virtual_width, Fr
   labels_.clear();
   if (nearest.empty()) return;
   const int n = static_cast<int>(nearest.size());
-  ofx.tForm_Begin(4 * n, 0);
-  for (const auto &e : nearest) {
-    const Object &o = objects_[e.second];
-    ofx.Render3D_Point(o.x, o.y + 0.35f * std::sin(1.3f * t + o.phase) + 1.0f, o.z);
+  float points[6 * 3];
+  for (int i = 0; i < n; ++i) {
+    const Object &o = objects_[nearest[i].second];
+    const float p[3] = {o.x, o.y + 0.35f * std::sin(1.3f * t + o.phase) + 1.0f, o.z};
+    std::memcpy(points + 3 * i, p, sizeof p);
   }
+  // The points go from a client array, not Render3D_Point: Mesa (22.3)
+  // keeps a reference to the immediate-mode vertex buffer of every draw
+  // made in feedback mode, so each later refill of that buffer would leave
+  // the old one allocated (about 0.5 MB a frame here). GL records the
+  // same four values per point either way.
+  ofx.tForm_Begin(4 * n, 0);
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  if (use_vbo_) zfx.glBindBufferObj(GL_ARRAY_BUFFER, 0);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, points);
+  glDrawArrays(GL_POINTS, 0, n);
+  glPopClientAttrib();
   // Every point was inside the frustum, so GL recorded each one (4 values).
   if (ofx.tForm_End() != 4 * n) return;
   for (int i = 0; i < n; ++i) {

@@ -65,7 +65,13 @@ void add_draw_ops(OpTable &op) {
      },
      RUN {
        const int32_t size = r[0].i;
+       // Errors earlier calls left are the host's; this call must add none,
+       // whatever the size.
+       for (int k = 0; k < 16 && glGetError() != GL_NO_ERROR; ++k) {
+       }
        fx::tForm_Begin(size, r[1].i);
+       const GLenum error = glGetError();
+       x.expect(error == GL_NO_ERROR, "GL error", "tForm_Begin(%d) left GL error 0x%x", size, error);
        x.m.in_feedback = true;
        if (size >= 1 && size <= (1 << 20)) {
          x.m.fb_capacity = 4 * static_cast<int64_t>(size);

@@ -4,31 +4,42 @@
 namespace fuzz {
 namespace {
 
-// Whether tangent generation may read this surface: every array it reads set
-// and as long as the counts, every triangle index below the vertex count.
-bool surface_ready(const Model &m, uint64_t key) {
+// What Surface_GenTangents does with a surface as the model holds it.
+enum class Tangents {
+  Forbidden,  // it would read beyond an array the host gave: the host must not call it
+  Nothing,    // it reads nothing and changes nothing
+  Generated,  // it replaces the tangents with one per vertex
+};
+
+// Without coordinate set 0 it returns at once; a count without the array its
+// pass reads (never set, or set to 0) leaves nothing to read. Otherwise every
+// array it reads must be as long as the counts, and every triangle index below
+// the vertex count.
+Tangents tangents_of(const Model &m, uint64_t key) {
   auto it = m.surfaces.find(key);
-  if (it == m.surfaces.end()) return false;
+  if (it == m.surfaces.end()) return Tangents::Forbidden;
   const SurfaceModel &s = it->second;
-  if (s.coords0 < 0) return true;  // returns at once
-  if (!s.verts_set || !s.normals_set || !s.tris_set) return false;
+  if (s.coords0 < 0) return Tangents::Nothing;
+  if (s.vcount < 0 || s.tcount < 0) return Tangents::Forbidden;
+  if ((s.tcount > 0 && (s.tris < 0 || s.verts < 0)) || (s.vcount > 0 && s.normals < 0)) return Tangents::Nothing;
   const Pools &p = pools();
-  if (s.vcount < 0 || s.tcount < 0) return false;
   if (s.vcount > 0) {
-    if (s.verts < 0 || s.normals < 0) return false;
-    if (p.floats[s.verts].n3 < s.vcount || p.floats[s.normals].n3 < s.vcount || p.floats[s.coords0].n3 < s.vcount)
-      return false;
+    if (p.floats[s.normals].n3 < s.vcount || p.floats[s.coords0].n3 < s.vcount) return Tangents::Forbidden;
+    if (s.verts >= 0 && p.floats[s.verts].n3 < s.vcount) return Tangents::Forbidden;
   }
   if (s.tcount > 0) {
-    if (s.tris < 0 || p.ints[s.tris].ntri < s.tcount) return false;
-    if (p.ints[s.tris].prefix_max[s.tcount] >= s.vcount) return false;
+    if (p.ints[s.tris].ntri < s.tcount) return Tangents::Forbidden;
+    if (p.ints[s.tris].prefix_max[s.tcount] >= s.vcount) return Tangents::Forbidden;
   }
-  return true;
+  return Tangents::Generated;
 }
 
-void generated(Model &m, uint64_t key) {
+bool may_generate(const Model &m, uint64_t key) { return tangents_of(m, key) != Tangents::Forbidden; }
+
+// Called after the generation the host asked for.
+void generated(Model &m, uint64_t key, Tangents what) {
+  if (what != Tangents::Generated) return;
   SurfaceModel &s = m.surfaces[key];
-  if (s.coords0 < 0) return;
   s.generated = true;
   s.generated_n = s.vcount;
 }
@@ -108,7 +119,8 @@ void add_mesh_ops(OpTable &op) {
      GEN {
        c.a[0].ref = g.pick(HSurface);
        c.a[1].ref = floats_or_null(g);
-       const int n = c.a[1].ref == kNull ? 0 : pools().floats[c.a[1].ref & ~kPool].n3;
+       // A count without its array is one of the bad inputs: nothing reads it.
+       const int n = c.a[1].ref == kNull ? 300 : pools().floats[c.a[1].ref & ~kPool].n3;
        c.a[2].i = g.range(0, n);
        return c.a[0].ref != kNull;
      },
@@ -123,7 +135,7 @@ void add_mesh_ops(OpTable &op) {
      GEN {
        c.a[0].ref = g.pick(HSurface);
        c.a[1].ref = g.chance(0.08) ? kNull : g.pool(pools().ints.size());
-       const int n = c.a[1].ref == kNull ? 0 : pools().ints[c.a[1].ref & ~kPool].ntri;
+       const int n = c.a[1].ref == kNull ? 100 : pools().ints[c.a[1].ref & ~kPool].ntri;
        c.a[2].i = g.range(0, n);
        return c.a[0].ref != kNull;
      },
@@ -159,21 +171,25 @@ void add_mesh_ops(OpTable &op) {
   op("Surface_GenTangents", FN(Surface_GenTangents), "S", Anywhere, 3,
      GEN { c.a[0].ref = g.pick(HSurface); return c.a[0].ref != kNull; },
      RUN {
+       const Tangents what = tangents_of(x.m, c.a[0].ref);
        fx::Surface_GenTangents(r[0].h);
-       generated(x.m, c.a[0].ref);
+       generated(x.m, c.a[0].ref, what);
      },
-     HCount, [](const Model &m, const Call &c) { return surface_ready(m, c.a[0].ref); });
+     HCount, [](const Model &m, const Call &c) { return may_generate(m, c.a[0].ref); });
   op("Entity_GenTangents", FN(Entity_GenTangents), "N", Anywhere, 2,
      GEN { c.a[0].ref = g.pick(HEntity); return c.a[0].ref != kNull; },
      RUN {
+       const std::vector<uint64_t> &list = x.m.entities[c.a[0].ref].surfaces;
+       std::vector<Tangents> what;
+       for (uint64_t s : list) what.push_back(tangents_of(x.m, s));
        fx::Entity_GenTangents(r[0].h);
-       for (uint64_t s : x.m.entities[c.a[0].ref].surfaces) generated(x.m, s);
+       for (size_t k = 0; k < list.size(); ++k) generated(x.m, list[k], what[k]);
      },
      HCount, [](const Model &m, const Call &c) {
        auto it = m.entities.find(c.a[0].ref);
        if (it == m.entities.end()) return false;
        for (uint64_t s : it->second.surfaces)
-         if (!surface_ready(m, s)) return false;
+         if (!may_generate(m, s)) return false;
        return true;
      });
   op("Surface_GetTangents", FN(Surface_GetTangents), "S", Anywhere, 2,

@@ -77,7 +77,10 @@ void add_texture_ops(OpTable &op) {
      },
      RUN {
        const intptr_t t = fx::Texture_Create2D(r[0].f, r[1].f);
-       if (is_bad_size(r[0].f) || is_bad_size(r[1].f)) {
+       // Sizes that are no GL size, and sides beyond GL's maximum, which GL
+       // refuses.
+       if (is_bad_size(r[0].f) || is_bad_size(r[1].f) ||
+           !fits_gl(static_cast<int32_t>(r[0].f), static_cast<int32_t>(r[1].f))) {
          x.expect(t == 0, "bad size", "Texture_Create2D(%g, %g) returned a texture, expected 0",
                   static_cast<double>(r[0].f), static_cast<double>(r[1].f));
          return;

@@ -197,9 +197,10 @@ void add_zintu_ops(OpTable &op) {
        x.expect(v == 0 || v == 1, "truth", "gave %d", v);
        const FileInput *f = c.a[0].ref == kNull ? nullptr : &file_of(x, c.a[0]);
        if (f == nullptr || !f->exists) x.expect(v == 0, "missing file", "gave %d for a missing file", v);
+       else if (!f->regular) x.expect(v == 0, "not a file", "gave %d for \"%s\", no regular file", v, f->name.c_str());
        if (buffer == nullptr && count > 0) x.expect(v == 0, "null buffer", "gave %d for a null buffer", v);
        size_t expect_read = 0;
-       if (v == 1 && f != nullptr && !f->dir && count > 0) expect_read = std::min(n, f->bytes.size());
+       if (v == 1 && f != nullptr && count > 0) expect_read = std::min(n, f->bytes.size());
        if (buffer != nullptr) {
          for (size_t k = 0; k < n; ++k) {
            const unsigned char e = k < expect_read ? f->bytes[k] : 0xA5;
