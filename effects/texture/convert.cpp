@@ -42,14 +42,18 @@ FIBITMAP *readable(FIBITMAP *bitmap, FIBITMAP *&copy) {
 
 uint8_t *convert_bitmap(FIBITMAP *bitmap, uint32_t width, uint32_t height) {
   if (bitmap == nullptr || width == 0 || height == 0) return nullptr;
-  if (width > SIZE_MAX / 4 / height) return nullptr;
+  if (width > SIZE_MAX / 4 / (uint64_t{height} + 1)) return nullptr;
   const size_t row_bytes = static_cast<size_t>(width) * 4;
 
   FIBITMAP *copy = nullptr;
   FIBITMAP *src = readable(bitmap, copy);
   if (src == nullptr) return nullptr;
-  auto *out = static_cast<uint8_t *>(std::malloc(row_bytes * height));
+  // One zeroed row more than the picture: gluBuild2DMipmaps, given these
+  // pixels, reads a pixel past their end when it shrinks the height to a
+  // power of two (4 x 6, 2 x 3, ...).
+  auto *out = static_cast<uint8_t *>(std::malloc(row_bytes * (height + size_t{1})));
   if (out != nullptr) {
+    std::memset(out + row_bytes * height, 0, row_bytes);
     const uint32_t bw = FreeImage_GetWidth(src), bh = FreeImage_GetHeight(src);
     const unsigned step = FreeImage_GetBPP(src) / 8;
     // Output columns x < skip map to source columns beyond the bitmap.

@@ -9,6 +9,8 @@
 //                                              whose extension it has
 //   fuzz_images --extract INPUT OUT-STEM       the file an input stands for,
 //                                              written as OUT-STEM.<ext>
+//   fuzz_images --load FILE...                 loads image files by their own
+//                                              names: "texture WxH" or "0"
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GL/glew.h>
@@ -161,6 +163,16 @@ void make_context() {
   glewInit();
 }
 
+// Textures live until the process ends by design; the harness releases
+// what the loader made so that any memory still lost is a real leak.
+void release(ofx_handle handle) {
+  if (auto *t = reinterpret_cast<ofx::Texture *>(handle)) {
+    glDeleteTextures(1, &t->glTexture);
+    std::free(t->pixels);
+    delete t;
+  }
+}
+
 void remove_work_dir() {
   for (const std::string &ext : extensions) unlink((work_dir + "/in." + ext).c_str());
   rmdir(work_dir.c_str());
@@ -197,6 +209,16 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   select_family();
   make_context();
   Texture_InitSystem();
+  for (int i = 1; i + 1 < *argc; ++i) {
+    if (std::string((*argv)[i]) != "--load") continue;
+    for (int k = i + 1; k < *argc; ++k) {
+      const ofx_handle t = Texture_Load((*argv)[k]);
+      if (t != 0) std::fprintf(stderr, "%-40s texture %dx%d\n", (*argv)[k], Texture_Width(t), Texture_Height(t));
+      else std::fprintf(stderr, "%-40s 0\n", (*argv)[k]);
+      release(t);
+    }
+    std::exit(0);
+  }
   // A folder of this process's own in memory: the loader opens files by name.
   work_dir = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/orvane-fuzz-images.") +
              std::to_string(getpid());
@@ -212,12 +234,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::fprintf(stderr, "fuzz_images: cannot write %s\n", path.c_str());
     std::abort();
   }
-  // Textures live until the process ends by design; the harness releases
-  // what the loader made so that any memory still lost is a real leak.
-  if (auto *t = reinterpret_cast<ofx::Texture *>(static_cast<uintptr_t>(Texture_Load(path.c_str())))) {
-    glDeleteTextures(1, &t->glTexture);
-    std::free(t->pixels);
-    delete t;
-  }
+  release(Texture_Load(path.c_str()));
   return 0;
 }

@@ -1,0 +1,495 @@
+// Structural checks of the formats whose FreeImage decoders trust what a
+// damaged file says: header numbers that overflow, sizes the data cannot
+// back, row counts past the picture, lengths past the end. Each check follows
+// the format's published layout and refuses what the decoder would misread;
+// image_check.cpp decides which format gets which check.
+#include "texture/image_check_formats.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace ofx::texture {
+namespace {
+
+// Fields of a file, 0 past its end.
+struct Bytes {
+  const uint8_t *data;
+  size_t size;
+
+  uint32_t u8(uint64_t at) const { return at < size ? data[at] : 0; }
+  uint32_t le16(uint64_t at) const { return u8(at) | u8(at + 1) << 8; }
+  uint32_t le32(uint64_t at) const { return le16(at) | le16(at + 2) << 16; }
+  uint32_t be16(uint64_t at) const { return u8(at) << 8 | u8(at + 1); }
+  uint32_t be32(uint64_t at) const { return be16(at) << 16 | be16(at + 2); }
+  bool holds(uint64_t at, uint64_t count) const { return at <= size && count <= size - at; }
+};
+
+bool is_space(uint32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool is_digit(uint32_t c) { return c >= '0' && c <= '9'; }
+
+// A decimal number of at most 9 digits at `at` (advanced past it): the
+// decoders read them into an int without an overflow check.
+bool small_number(const Bytes &f, size_t &at, uint32_t &value) {
+  value = 0;
+  size_t digits = 0;
+  for (; at < f.size && is_digit(f.data[at]); ++at, ++digits) {
+    if (digits == 9) return false;
+    value = value * 10 + (f.data[at] - '0');
+  }
+  return digits > 0;
+}
+
+// The largest width or height a header may give: GL takes no more, and the
+// decoders multiply these with channel counts in int arithmetic.
+constexpr uint32_t kLargestSide = 65535;
+
+}  // namespace
+
+// Dr. Halo CUT: width, height, a reserved word, then per line a byte count
+// and run-length packets ended by a 0. The decoder steps to the next row at
+// each 0 without counting rows, so more line ends than the height write
+// below the picture: the packets are walked as it walks them.
+bool cut_ok(const uint8_t *data, size_t size) {
+  const Bytes f{data, size};
+  if (size < 6) return false;
+  const uint64_t width = f.le16(0), height = f.le16(2), pixels = width * height;
+  if (width == 0 || height == 0) return true;  // the decoder gives no picture
+  // The decoder reads the first line's byte count as part of its header.
+  uint64_t at = 8, row = 0, x = 0, seen = 0;
+  while (seen < pixels) {
+    if (!f.holds(at, 1)) return false;
+    uint32_t count = f.u8(at++);
+    if (count == 0) {
+      if (++row >= height) return false;
+      x = 0;
+      at += 2;
+      continue;
+    }
+    const bool run = (count & 0x80) != 0;
+    count &= 0x7f;
+    if (x + count > width) return false;
+    const uint64_t bytes = run ? 1 : count;
+    if (!f.holds(at, bytes)) return false;
+    at += bytes;
+    x += count;
+    seen += count;
+  }
+  return true;
+}
+
+// Netpbm P1-P6: the magic, then whitespace-separated decimal width, height
+// and (but for bitmaps) maximum value, with # comments; the binary forms
+// follow with one whitespace byte and the rows. The decoder's integer reader
+// overflows on long numbers, and its binary reader runs past a short file.
+bool pnm_ok(const uint8_t *data, size_t size) {
+  const Bytes f{data, size};
+  if (size < 3 || f.u8(0) != 'P' || f.u8(1) < '1' || f.u8(1) > '6') return false;
+  const uint32_t kind = f.u8(1) - '0';
+  const int fields = kind == 1 || kind == 4 ? 2 : 3;
+  uint32_t value[3] = {0, 0, 1};
+  size_t at = 2;
+  for (int i = 0; i < fields; ++i) {
+    for (;;) {
+      while (at < size && is_space(f.data[at])) ++at;
+      if (at < size && f.data[at] == '#') {
+        while (at < size && f.data[at] != '\n' && f.data[at] != '\r') ++at;
+        continue;
+      }
+      break;
+    }
+    if (!small_number(f, at, value[i])) return false;
+  }
+  const uint64_t width = value[0], height = value[1], maxval = value[2];
+  if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide || maxval == 0 || maxval > 65535)
+    return false;
+  if (kind <= 3) return true;  // text samples: a short file ends the decoder's reading
+  if (!f.holds(at, 1) || !is_space(f.u8(at))) return false;
+  ++at;
+  const uint64_t sample = maxval > 255 ? 2 : 1;
+  const uint64_t row = kind == 4 ? (width + 7) / 8 : width * sample * (kind == 6 ? 3 : 1);
+  return f.holds(at, row * height);
+}
+
+// PFM: "PF" (colour) or "Pf" (grey), width, height and a scale whose sign
+// gives the byte order, then the rows of 32-bit floats.
+bool pfm_ok(const uint8_t *data, size_t size) {
+  const Bytes f{data, size};
+  if (size < 3 || f.u8(0) != 'P' || (f.u8(1) != 'F' && f.u8(1) != 'f')) return false;
+  size_t at = 2;
+  uint32_t value[2] = {0, 0};
+  for (uint32_t &v : value) {
+    while (at < size && is_space(f.data[at])) ++at;
+    if (!small_number(f, at, v)) return false;
+  }
+  if (value[0] == 0 || value[1] == 0 || value[0] > kLargestSide || value[1] > kLargestSide) return false;
+  // The scale: an optional sign, digits and a point, then one whitespace byte.
+  while (at < size && is_space(f.data[at])) ++at;
+  if (at < size && f.data[at] == '-') ++at;
+  size_t digits = 0;
+  while (at < size && (is_digit(f.data[at]) || f.data[at] == '.')) ++at, ++digits;
+  if (digits == 0 || digits > 32 || !f.holds(at, 1) || !is_space(f.u8(at))) return false;
+  ++at;
+  const uint64_t channels = f.u8(1) == 'F' ? 3 : 1;
+  return f.holds(at, uint64_t{value[0]} * value[1] * channels * 4);
+}
+
+// Radiance RGBE: "#?" and a program name, header lines up to an empty line,
+// then the resolution line. Only the standard orientation "-Y h +X w" is
+// taken: the decoder swaps the two numbers of the other one it knows, and
+// reads both with sscanf("%d"), which long numbers overflow. A width the
+// allocator and the row reader disagree on writes past the rows.
+bool hdr_ok(const uint8_t *data, size_t size) {
+  const Bytes f{data, size};
+  if (size < 2 || f.u8(0) != '#' || f.u8(1) != '?') return false;
+  size_t at = 0;
+  bool blank = false;
+  while (at < size && !blank) {
+    const size_t start = at;
+    while (at < size && f.data[at] != '\n') ++at;
+    blank = at == start;
+    ++at;  // past the newline
+  }
+  if (!blank) return false;
+  static const char kY[] = "-Y ", kX[] = " +X ";
+  if (!f.holds(at, 3) || std::memcmp(data + at, kY, 3) != 0) return false;
+  at += 3;
+  uint32_t height = 0, width = 0;
+  if (!small_number(f, at, height) || !f.holds(at, 4) || std::memcmp(data + at, kX, 4) != 0) return false;
+  at += 4;
+  if (!small_number(f, at, width)) return false;
+  return width > 0 && height > 0 && width <= 32767 && height <= 32767 && at < size && f.data[at] == '\n';
+}
+
+// Sun raster: a 32-byte big-endian header (magic, width, height, depth,
+// length, type, colour map type and length), the map, then rows padded to
+// 16 bits, raw or run-length. The decoder hands the 32-bit sizes to an
+// allocator that takes their absolute value as ints while its row loops use
+// them unsigned, so sizes past 31 bits write outside the picture.
+bool ras_ok(const uint8_t *data, size_t size) {
+  const Bytes f{data, size};
+  if (size < 32 || f.be32(0) != 0x59a66a95) return false;
+  const uint64_t width = f.be32(4), height = f.be32(8), depth = f.be32(12);
+  const uint32_t type = f.be32(20), map_type = f.be32(24), map_length = f.be32(28);
+  if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide) return false;
+  if (depth != 1 && depth != 8 && depth != 24 && depth != 32) return false;
+  if (type > 3) return false;  // old, standard, run-length, RGB
+  // A colour map only for palette pictures (the decoder writes it into the
+  // palette a 24- or 32-bit picture does not have), and shorter than a full
+  // one of that depth (the decoder refuses those).
+  if (map_type > 1 || (map_type == 0 && map_length != 0)) return false;
+  if (map_type == 1 && (depth > 8 || map_length % 3 != 0 || map_length >= 3u << depth)) return false;
+  if (!f.holds(32, map_length)) return false;
+  if (type == 2) return true;  // a short run-length stream leaves rows unfilled
+  const uint64_t row = (width * depth + 15) / 16 * 2;
+  return f.holds(32 + uint64_t{map_length}, row * height);
+}
+
+// SGI image: a 512-byte big-endian header (magic 474, storage, bytes per
+// channel, dimension, x, y and z sizes), then the channels' rows: verbatim,
+// or run-length with tables of row offsets and lengths first. The decoder
+// allocates the tables from the header before it reads them, and reads 1 to
+// 4 channels of 8 bits.
+bool sgi_ok(const uint8_t *data, size_t size) {
+  const Bytes f{data, size};
+  if (size < 512 || f.be16(0) != 474) return false;
+  const uint32_t storage = f.u8(2), bpc = f.u8(3), dimension = f.be16(4);
+  uint64_t width = f.be16(6), height = f.be16(8), channels = f.be16(10);
+  if (storage > 1 || bpc != 1 || dimension < 1 || dimension > 3) return false;
+  if (dimension < 3) channels = 1;
+  if (dimension < 2) height = 1;
+  if (width == 0 || height == 0 || channels == 0 || channels > 4) return false;
+  const uint64_t rows = height * channels;
+  if (storage == 0) return f.holds(512, rows * width);
+  if (!f.holds(512, rows * 8)) return false;
+  for (uint64_t r = 0; r < rows; ++r) {
+    const uint64_t offset = f.be32(512 + r * 4), length = f.be32(512 + rows * 4 + r * 4);
+    if (!f.holds(offset, length)) return false;
+  }
+  return true;
+}
+
+// IFF ILBM and PBM: "FORM", its length, the form type, then chunks (an id, a
+// length, the data padded to an even length) that fill the form exactly: the
+// decoder counts the form's length down chunk by chunk and loops for ever
+// when it does not end at 0. BMHD gives the size, planes and compression;
+// BODY holds the rows (each plane line of whole 16-bit words), raw or
+// ByteRun1-packed line by line. The decoder allocates the picture at each
+// BMHD and uses it at CMAP and BODY, so there must be one BMHD, before them.
+bool iff_ok(const uint8_t *data, size_t size) {
+  const Bytes f{data, size};
+  if (size < 12 || f.be32(0) != 0x464f524d) return false;  // FORM
+  const uint32_t form = f.be32(8);
+  const bool pbm = form == 0x50424d20;  // "PBM ": chunky 8-bit pixels
+  if (form != 0x494c424d && !pbm) return false;  // ILBM
+  const uint64_t length = f.be32(4);
+  if (length < 4 || !f.holds(8, length)) return false;
+  const uint64_t end = 8 + length;
+  uint64_t at = 12, body = 0, body_length = 0;
+  bool header = false;
+  uint64_t width = 0, height = 0, planes = 0, compression = 0;
+  while (at < end) {
+    if (end - at < 8) return false;
+    const uint32_t id = f.be32(at);
+    const uint64_t bytes = f.be32(at + 4), padded = (bytes + 1) & ~uint64_t{1};
+    if (padded > end - at - 8) return false;
+    if (id == 0x424d4844) {  // BMHD
+      if (bytes < 20 || header) return false;
+      width = f.be16(at + 8), height = f.be16(at + 10), planes = f.u8(at + 16), compression = f.u8(at + 18);
+      header = true;
+    } else if (id == 0x424f4459) {  // BODY
+      if (!header || body != 0) return false;
+      body = at + 8, body_length = bytes;
+    } else if (id == 0x434d4150 && !header) {  // CMAP
+      return false;
+    }
+    at += 8 + padded;
+  }
+  if (!header || body == 0 || width == 0 || height == 0 || compression > 1) return false;
+  if (pbm ? planes != 8 : (planes == 0 || (planes > 8 && planes != 24 && planes != 32))) return false;
+  // Lines per row: one per plane, or one line of bytes for PBM.
+  const uint64_t line = pbm ? (width + 1) & ~uint64_t{1} : (width + 15) / 16 * 2;
+  const uint64_t lines = pbm ? height : height * planes;
+  if (compression == 0) return body_length >= lines * line;
+  uint64_t in = body, stop = body + body_length;
+  for (uint64_t l = 0; l < lines; ++l) {
+    for (uint64_t out = 0; out < line;) {
+      if (in >= stop) return false;
+      const uint32_t n = f.u8(in++);
+      if (n == 128) continue;  // no operation
+      const uint64_t count = n < 128 ? n + 1 : 257 - n, bytes = n < 128 ? count : 1;
+      if (out + count > line || stop - in < bytes) return false;
+      in += bytes;
+      out += count;
+    }
+  }
+  return true;
+}
+
+// X bitmap: "#define <name>_width" and "_height" lines, then a line opening
+// the C array ("static char", "static unsigned char" or, for X10,
+// "static short"), then hex values. The decoder's byte reader never reports
+// the end of the file, so a file with fewer values than the picture needs
+// keeps it reading for ever: the values are scanned as it scans them.
+bool xbm_ok(const uint8_t *data, size_t size) {
+  const Bytes f{data, size};
+  int64_t width = -1, height = -1;
+  int version = 0;
+  size_t at = 0;
+  while (at < size && version == 0) {
+    const size_t start = at;
+    while (at < size && f.data[at] != '\n') ++at;
+    const size_t end = at;
+    ++at;
+    if (end - start >= 511) return false;  // longer than the decoder's line
+    // The decoder's sscanf sees each line up to its first NUL.
+    std::string_view line(reinterpret_cast<const char *>(data + start), end - start);
+    line = line.substr(0, line.find('\0'));
+    size_t p = line.find_first_not_of(" \t\r\f\v");
+    if (p == std::string_view::npos) continue;
+    const std::string_view text = line.substr(p);
+    if (text.substr(0, 7) == "#define") {
+      // The name's last part after '_' says which size the number is.
+      size_t n = text.find_first_not_of(" \t", 7);
+      if (n == std::string_view::npos || n == 7) continue;
+      const size_t name_end = text.find_first_of(" \t", n);
+      if (name_end == std::string_view::npos) continue;
+      const std::string_view name = text.substr(n, name_end - n);
+      const size_t underscore = name.rfind('_');
+      const std::string_view which = underscore == std::string_view::npos ? name : name.substr(underscore + 1);
+      size_t v = text.find_first_not_of(" \t", name_end);
+      if (v == std::string_view::npos || !is_digit(static_cast<uint8_t>(text[v]))) return false;
+      size_t digits = 0;
+      int64_t value = 0;
+      for (; v < text.size() && is_digit(static_cast<uint8_t>(text[v])); ++v, ++digits) value = value * 10 + (text[v] - '0');
+      if (digits > 5) return false;
+      if (which == "width") width = value;
+      if (which == "height") height = value;
+      continue;
+    }
+    auto declares = [&](std::string_view words) {
+      if (text.substr(0, words.size()) != words || text.size() == words.size()) return false;
+      return text.find_first_not_of(" \t\r", words.size()) != std::string_view::npos &&
+             (text[words.size()] == ' ' || text[words.size()] == '\t');
+    };
+    if (declares("static short")) version = 10;
+    else if (declares("static char") || declares("static unsigned char")) version = 11;
+  }
+  if (version == 0 || width <= 0 || height <= 0) return false;
+  const int64_t padding = version == 10 && width % 16 >= 1 && width % 16 <= 8 ? 1 : 0;
+  const int64_t needed = ((width + 7) / 8 + padding) * height;
+  auto hex = [](uint32_t c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+  int64_t got = 0;
+  if (version == 10) {
+    // Each value: an 'x' and four hex digits, two bytes.
+    while (got < needed) {
+      while (at < size && f.data[at] != 'x') ++at;
+      if (!f.holds(at, 5)) return false;
+      for (int i = 1; i <= 4; ++i)
+        if (!hex(f.u8(at + i))) return true;  // a syntax error ends the decoder
+      at += 5;
+      got += 2;
+    }
+    return true;
+  }
+  auto digit = [](uint32_t c) { return is_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10; };
+  while (got < needed) {
+    while (at < size && !hex(f.data[at])) ++at;
+    if (at >= size) return false;
+    // Digits, and an 'x' after a leading 0, up to the first other byte; a
+    // value past a byte or a misplaced 'x' ends the decoder with an error.
+    uint32_t value = digit(f.data[at]);
+    for (++at;; ++at) {
+      if (at >= size) return false;
+      const uint32_t c = f.data[at];
+      if (hex(c)) {
+        value = value << 4 | digit(c);
+        if (value >= 256) return true;
+      } else if (c == 'x' || c == 'X') {
+        if (value != 0) return true;
+      } else {
+        break;
+      }
+    }
+    ++got;
+  }
+  return true;
+}
+
+// XPM: C strings in order: "width height colours chars-per-pixel", one
+// string per colour (its characters, then keys such as "c #rrggbb"), then one
+// string per row. The decoder copies chars-per-pixel bytes from a colour
+// string before it checks its length (and then leaks it), and reads each
+// row for the full width however short its string is.
+bool xpm_ok(const uint8_t *data, size_t size) {
+  const Bytes f{data, size};
+  size_t at = 0;
+  auto next_string = [&](size_t &length) {
+    while (at < size && f.data[at] != '"') ++at;
+    if (at >= size) return false;
+    const size_t start = ++at;
+    while (at < size && f.data[at] != '"') ++at;
+    if (at >= size) return false;
+    length = at - start;
+    // The decoder copies strings as C strings: a NUL cuts one short.
+    if (std::memchr(data + start, 0, length) != nullptr) return false;
+    ++at;
+    return true;
+  };
+  size_t length = 0;
+  if (!next_string(length)) return false;
+  const size_t info = at - length - 1;
+  size_t p = info;
+  uint32_t v[4] = {0, 0, 0, 0};
+  for (uint32_t &x : v) {
+    while (p < info + length && (f.data[p] == ' ' || f.data[p] == '\t')) ++p;
+    if (!small_number(f, p, x)) return false;
+  }
+  const uint64_t width = v[0], height = v[1], colours = v[2], cpp = v[3];
+  if (width == 0 || height == 0 || colours == 0 || cpp == 0 || cpp > 8 || width > kLargestSide ||
+      height > kLargestSide || colours > 65536)
+    return false;
+  for (uint64_t i = 0; i < colours; ++i)
+    if (!next_string(length) || length < cpp) return false;
+  for (uint64_t y = 0; y < height; ++y)
+    if (!next_string(length) || length < width * cpp) return false;
+  return true;
+}
+
+// GIF: the signature, a logical screen descriptor and its colour table,
+// then blocks: extensions (a label and data sub-blocks), images (a
+// descriptor, a local colour table, the LZW minimum code size and data
+// sub-blocks) and the trailer. The decoder shifts 1 by the minimum code size
+// unchecked and sizes its tables from the result: it must be one GIF allows
+// (at most 11 for 12-bit codes).
+bool gif_ok(const uint8_t *data, size_t size) {
+  const Bytes f{data, size};
+  if (size < 13 || (std::memcmp(data, "GIF87a", 6) != 0 && std::memcmp(data, "GIF89a", 6) != 0)) return false;
+  const uint32_t screen_flags = f.u8(10);
+  uint64_t at = 13 + (screen_flags & 0x80 ? 3u << ((screen_flags & 7) + 1) : 0);
+  auto sub_blocks = [&]() {
+    for (;;) {
+      if (!f.holds(at, 1)) return false;
+      const uint32_t n = f.u8(at++);
+      if (n == 0) return true;
+      if (!f.holds(at, n)) return false;
+      at += n;
+    }
+  };
+  bool image = false;
+  for (;;) {
+    if (!f.holds(at, 1)) return false;
+    const uint32_t block = f.u8(at++);
+    if (block == 0x3b) return image;
+    if (block == 0x21) {
+      if (!f.holds(at, 1)) return false;
+      ++at;  // the label
+      if (!sub_blocks()) return false;
+    } else if (block == 0x2c) {
+      if (!f.holds(at, 9)) return false;
+      const uint32_t flags = f.u8(at + 8);
+      if (f.le16(at + 4) == 0 || f.le16(at + 6) == 0) return false;
+      at += 9 + (flags & 0x80 ? 3u << ((flags & 7) + 1) : 0);
+      if (!f.holds(at, 1)) return false;
+      const uint32_t code_size = f.u8(at++);
+      if (code_size < 1 || code_size > 11 || !sub_blocks()) return false;
+      image = true;
+    } else {
+      return false;
+    }
+  }
+}
+
+// PNG, MNG and JNG: the signature, then chunks (a length, a type, the data
+// and a CRC of type and data) up to IEND or MEND at the file's end. FreeImage
+// leaks its bitmap and row table when libpng stops on a damaged chunk, so
+// every chunk must be whole and its CRC right.
+namespace {
+
+uint32_t crc32(const uint8_t *p, size_t n) {
+  static uint32_t table[256];
+  static bool made = false;
+  if (!made) {
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1)));
+      table[i] = c;
+    }
+    made = true;
+  }
+  uint32_t c = 0xffffffffu;
+  for (size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xff] ^ (c >> 8);
+  return ~c;
+}
+
+bool chunks_ok(const Bytes &f, uint32_t first, uint32_t last) {
+  uint64_t at = 8;
+  for (bool opening = true;; opening = false) {
+    if (!f.holds(at, 12)) return false;
+    const uint64_t length = f.be32(at);
+    const uint32_t type = f.be32(at + 4);
+    if (length > 0x7fffffff || !f.holds(at + 8, length + 4)) return false;
+    if (opening && type != first) return false;
+    if (crc32(f.data + at + 4, static_cast<size_t>(length + 4)) != f.be32(at + 8 + length)) return false;
+    at += 12 + length;
+    if (type == last) return true;
+  }
+}
+
+}  // namespace
+
+bool png_ok(const uint8_t *data, size_t size) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+  const Bytes f{data, size};
+  return size >= 8 && std::memcmp(data, kSignature, 8) == 0 && chunks_ok(f, 0x49484452, 0x49454e44);  // IHDR, IEND
+}
+
+bool mng_ok(const uint8_t *data, size_t size) {
+  static const uint8_t kMng[8] = {0x8a, 'M', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+  static const uint8_t kJng[8] = {0x8b, 'J', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+  const Bytes f{data, size};
+  if (size >= 8 && std::memcmp(data, kMng, 8) == 0) return chunks_ok(f, 0x4d484452, 0x4d454e44);  // MHDR, MEND
+  if (size >= 8 && std::memcmp(data, kJng, 8) == 0) return chunks_ok(f, 0x4a484452, 0x49454e44);  // JHDR, IEND
+  return false;
+}
+
+}  // namespace ofx::texture
