@@ -6,6 +6,7 @@
 #include "texture/image_check_formats.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace ofx::texture {
@@ -284,35 +285,53 @@ bool xbm_ok(const uint8_t *data, size_t size) {
     // The decoder's sscanf sees each line up to its first NUL.
     std::string_view line(reinterpret_cast<const char *>(data + start), end - start);
     line = line.substr(0, line.find('\0'));
-    size_t p = line.find_first_not_of(" \t\r\f\v");
-    if (p == std::string_view::npos) continue;
-    const std::string_view text = line.substr(p);
-    if (text.substr(0, 7) == "#define") {
-      // The name's last part after '_' says which size the number is.
-      size_t n = text.find_first_not_of(" \t", 7);
-      if (n == std::string_view::npos || n == 7) continue;
-      const size_t name_end = text.find_first_of(" \t", n);
-      if (name_end == std::string_view::npos) continue;
-      const std::string_view name = text.substr(n, name_end - n);
-      const size_t underscore = name.rfind('_');
-      const std::string_view which = underscore == std::string_view::npos ? name : name.substr(underscore + 1);
-      size_t v = text.find_first_not_of(" \t", name_end);
-      if (v == std::string_view::npos || !is_digit(static_cast<uint8_t>(text[v]))) return false;
+    // The decoder matches lines with sscanf: a space in its pattern takes
+    // any run of whitespace, none included.
+    size_t pos = 0;
+    auto skip_space = [&]() {
+      while (pos < line.size() && is_space(static_cast<uint8_t>(line[pos]))) ++pos;
+    };
+    auto literal = [&](std::string_view pattern) {
+      pos = 0;
+      for (const char c : pattern) {
+        if (c == ' ') {
+          skip_space();
+        } else {
+          if (pos >= line.size() || line[pos] != c) return false;
+          ++pos;
+        }
+      }
+      return true;
+    };
+    auto token = [&]() {
+      skip_space();
+      const size_t start = pos;
+      while (pos < line.size() && !is_space(static_cast<uint8_t>(line[pos]))) ++pos;
+      return line.substr(start, pos - start);
+    };
+    if (literal("#define ")) {
+      const std::string_view name = token();
+      if (name.empty()) continue;
+      skip_space();
+      // The value the decoder takes with %d; it stores -1 as "not given" and
+      // other negative values as sizes, so only plain digits pass.
       size_t digits = 0;
       int64_t value = 0;
-      for (; v < text.size() && is_digit(static_cast<uint8_t>(text[v])); ++v, ++digits) value = value * 10 + (text[v] - '0');
-      if (digits > 5) return false;
+      for (; pos < line.size() && is_digit(static_cast<uint8_t>(line[pos])); ++pos, ++digits) {
+        if (digits == 5) return false;
+        value = value * 10 + (line[pos] - '0');
+      }
+      if (digits == 0) return false;
+      // The name's last part after '_' says which size the number is.
+      const size_t underscore = name.rfind('_');
+      const std::string_view which = underscore == std::string_view::npos ? name : name.substr(underscore + 1);
       if (which == "width") width = value;
       if (which == "height") height = value;
       continue;
     }
-    auto declares = [&](std::string_view words) {
-      if (text.substr(0, words.size()) != words || text.size() == words.size()) return false;
-      return text.find_first_not_of(" \t\r", words.size()) != std::string_view::npos &&
-             (text[words.size()] == ' ' || text[words.size()] == '\t');
-    };
-    if (declares("static short")) version = 10;
-    else if (declares("static char") || declares("static unsigned char")) version = 11;
+    if (literal("static short ") && !token().empty()) version = 10;
+    else if (literal("static char ") && !token().empty()) version = 11;
+    else if (literal("static unsigned char ") && !token().empty()) version = 11;
   }
   if (version == 0 || width <= 0 || height <= 0) return false;
   const int64_t padding = version == 10 && width % 16 >= 1 && width % 16 <= 8 ? 1 : 0;
@@ -355,7 +374,7 @@ bool xbm_ok(const uint8_t *data, size_t size) {
   return true;
 }
 
-// XPM: C strings in order: "width height colours chars-per-pixel", one
+// XPM: a C array of strings: "width height colours chars-per-pixel", one
 // string per colour (its characters, then keys such as "c #rrggbb"), then one
 // string per row. The decoder copies chars-per-pixel bytes from a colour
 // string before it checks its length (and then leaks it), and reads each
@@ -375,6 +394,8 @@ bool xpm_ok(const uint8_t *data, size_t size) {
     ++at;
     return true;
   };
+  // The decoder looks for the array's opening brace, then reads strings.
+  while (at < size && f.data[at] != '{') ++at;
   size_t length = 0;
   if (!next_string(length)) return false;
   const size_t info = at - length - 1;
@@ -388,8 +409,21 @@ bool xpm_ok(const uint8_t *data, size_t size) {
   if (width == 0 || height == 0 || colours == 0 || cpp == 0 || cpp > 8 || width > kLargestSide ||
       height > kLargestSide || colours > 65536)
     return false;
-  for (uint64_t i = 0; i < colours; ++i)
+  for (uint64_t i = 0; i < colours; ++i) {
     if (!next_string(length) || length < cpp) return false;
+    // The colour value after the " c " key: the decoder cuts a colour name
+    // at a space followed by a word of one or two letters, looking three
+    // bytes past the space, which must therefore lie within the string.
+    std::string keys(reinterpret_cast<const char *>(data + at - 1 - length + cpp), length - cpp);
+    for (char &c : keys) c = c == '\t' ? ' ' : c;
+    const size_t key = keys.find(" c ");
+    if (key == std::string::npos) return false;
+    size_t value = key + 3;
+    while (value < keys.size() && keys[value] == ' ') ++value;
+    if (value < keys.size() && keys[value] == '#') continue;
+    for (size_t space = keys.find(' ', value); space != std::string::npos; space = keys.find(' ', space + 1))
+      if (space + 3 > keys.size()) return false;
+  }
   for (uint64_t y = 0; y < height; ++y)
     if (!next_string(length) || length < width * cpp) return false;
   return true;
@@ -400,10 +434,13 @@ bool xpm_ok(const uint8_t *data, size_t size) {
 // descriptor, a local colour table, the LZW minimum code size and data
 // sub-blocks) and the trailer. The decoder shifts 1 by the minimum code size
 // unchecked and sizes its tables from the result: it must be one GIF allows
-// (at most 11 for 12-bit codes).
+// (at most 11 for 12-bit codes). It allocates a frame at its descriptor's
+// size, which the loader's size check (made on the logical screen) does not
+// see: each image must lie within the screen.
 bool gif_ok(const uint8_t *data, size_t size) {
   const Bytes f{data, size};
   if (size < 13 || (std::memcmp(data, "GIF87a", 6) != 0 && std::memcmp(data, "GIF89a", 6) != 0)) return false;
+  const uint64_t screen_width = f.le16(6), screen_height = f.le16(8);
   const uint32_t screen_flags = f.u8(10);
   uint64_t at = 13 + (screen_flags & 0x80 ? 3u << ((screen_flags & 7) + 1) : 0);
   auto sub_blocks = [&]() {
@@ -427,7 +464,8 @@ bool gif_ok(const uint8_t *data, size_t size) {
     } else if (block == 0x2c) {
       if (!f.holds(at, 9)) return false;
       const uint32_t flags = f.u8(at + 8);
-      if (f.le16(at + 4) == 0 || f.le16(at + 6) == 0) return false;
+      const uint64_t left = f.le16(at), top = f.le16(at + 2), width = f.le16(at + 4), height = f.le16(at + 6);
+      if (width == 0 || height == 0 || left + width > screen_width || top + height > screen_height) return false;
       at += 9 + (flags & 0x80 ? 3u << ((flags & 7) + 1) : 0);
       if (!f.holds(at, 1)) return false;
       const uint32_t code_size = f.u8(at++);

@@ -4,7 +4,9 @@
 // context is EGL's surfaceless Mesa platform, so no X server is needed.
 //
 // Extra modes, handled before fuzzing starts:
-//   fuzz_images --families                     family names, one a line
+//   fuzz_images --families                     the families the loader
+//                                              decodes (all formats refused:
+//                                              left out), one a line
 //   fuzz_images --make-corpus OUT FILE...      seeds for the family from files
 //                                              whose extension it has
 //   fuzz_images --extract INPUT OUT-STEM       the file an input stands for,
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "OrvaneFx.h"
+#include "texture/image_check.h"
 #include "texture/texture.h"
 
 namespace {
@@ -194,7 +197,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   for (int i = 1; i < *argc; ++i) {
     const std::string arg = (*argv)[i];
     if (arg == "--families") {
-      for (const Family &f : families()) std::printf("%s\n", f.name);
+      for (const Family &f : families()) {
+        bool decoded = false;
+        for (FREE_IMAGE_FORMAT fif : f.formats) decoded = decoded || ofx::texture::format_use(fif) != ofx::texture::FormatUse::refuse;
+        if (decoded) std::printf("%s\n", f.name);
+      }
       std::exit(0);
     }
     if (arg == "--make-corpus" && i + 1 < *argc) {
