@@ -614,7 +614,10 @@ std::vector<Op> build() {
      },
      RUN {
        const intptr_t t = fx::Texture_Create2D(r[0].f, r[1].f);
-       if (is_bad_size(r[0].f) || is_bad_size(r[1].f)) {
+       GLint max = 0;
+       glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+       // Beyond GL's maximum texture size is refused as well.
+       if (is_bad_size(r[0].f) || is_bad_size(r[1].f) || r[0].f >= float(max) + 1 || r[1].f >= float(max) + 1) {
          x.expect(t == 0, "bad size", "Texture_Create2D(%g, %g) returned a texture, expected 0",
                   static_cast<double>(r[0].f), static_cast<double>(r[1].f));
          return;

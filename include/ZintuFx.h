@@ -116,7 +116,7 @@ ZFX_API int32_t ZFX_CALL speed(void) ZFX_NOEXCEPT;
 /* Copy with every byte exchanged in turn with byte 3 (strings under 3 bytes unchanged; null as empty); owned by the library until the next call. */
 ZFX_API const char * ZFX_CALL ShuffleString(const char * text) ZFX_NOEXCEPT;
 
-/* Copies up to count bytes (none if count < 1) of a file into buffer; 1 if it opened, 0 if not or fileName is null or buffer is null with count > 0. */
+/* Copies up to count bytes (none if count < 1) of a regular file into buffer; 1 if it opened, 0 if not, if it is no regular file, or fileName is null or buffer is null with count > 0. */
 ZFX_API int32_t ZFX_CALL streamFile(const char * fileName, intptr_t buffer, int32_t count) ZFX_NOEXCEPT;
 
 #ifdef __cplusplus

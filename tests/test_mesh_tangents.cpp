@@ -142,6 +142,35 @@ TEST(MeshTangents, HostArraysAreReadAtEachGeneration) {
   EXPECT_EQ(fx::Surface_GetTangents(bare), 0);
 }
 
+TEST(MeshTangents, ArraysNeverSetLeaveTheSurfaceAsItWas) {
+  // Each row leaves one array unset (null) while its count says there is data.
+  struct Row {
+    const char *unset;
+    bool verts, tris, normals;
+  };
+  for (const Row &row : {Row{"vertices", false, true, true}, Row{"triangles", true, false, true},
+                         Row{"normals", true, true, false}, Row{"all three", false, false, false}}) {
+    SCOPED_TRACE(row.unset);
+    Mesh m = unit_quad({0, 0, 1, 0, 0, 1, 1, 1});
+    const std::vector<Frame> first = m.generate();
+    const intptr_t before = fx::Surface_GetTangents(m.s);
+    fx::Surface_SetVerts(m.s, row.verts ? addr(m.verts.data()) : 0, 4);
+    fx::Surface_SetTris(m.s, row.tris ? addr(m.tris.data()) : 0, 2);
+    if (!row.normals) fx::Surface_SetNormals(m.s, 0);
+    fx::Surface_GenTangents(m.s);
+    EXPECT_EQ(fx::Surface_GetTangents(m.s), before);
+    EXPECT_EQ(m.frames(), first);
+  }
+  // A fresh surface with only texture coordinates and counts reads nothing.
+  const ofx_handle bare = held(fx::Surface_Make());
+  const std::vector<float> uv = uv3({0, 0, 1, 0, 0, 1});
+  fx::Surface_SetCoords(bare, addr(uv.data()), 0);
+  fx::Surface_SetVerts(bare, 0, 3);
+  fx::Surface_SetTris(bare, 0, 1);
+  fx::Surface_GenTangents(bare);
+  EXPECT_EQ(fx::Surface_GetTangents(bare), 0);
+}
+
 TEST(MeshTangents, CylinderPatchFollowsTheAnalyticUDirection) {
   // A quarter of a unit cylinder around y: position (sin a, y, cos a), normal
   // (sin a, 0, cos a), u = a / span, v = y. dP/du points along (cos a, 0, -sin a).

@@ -133,9 +133,12 @@ TEST_F(GLTest, Create2DTruncatesTheSizesAndClearsItsBuffer) {
   const rec::Calls calls = rec::take();
   ASSERT_NE(t, 0);
   const Record &r = record(t);
-  EXPECT_EQ(calls, rec::calls({call("glEnable", GL_TEXTURE_2D), call("glGenTextures", 1, rec::ptr),
-                               call("glBindTexture", GL_TEXTURE_2D, r.glTexture),
+  // The size is checked against GL's maximum first, and GL is asked
+  // afterwards whether it holds the level.
+  EXPECT_EQ(calls, rec::calls({call("glGetIntegerv", GL_MAX_TEXTURE_SIZE, rec::ptr), call("glEnable", GL_TEXTURE_2D),
+                               call("glGenTextures", 1, rec::ptr), call("glBindTexture", GL_TEXTURE_2D, r.glTexture),
                                call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGBA, 2, 3, 0, GL_RGBA, GL_UNSIGNED_BYTE, rec::ptr),
+                               call("glGetTexLevelParameteriv", GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, rec::ptr),
                                call("glBindTexture", GL_TEXTURE_2D, 0), call("glDisable", GL_TEXTURE_2D)}));
   expect_unbound_and_disabled("after Texture_Create2D");
 

@@ -14,6 +14,7 @@
 #  include <windows.h>
 #else
 #  include <sys/resource.h>
+#  include <sys/stat.h>
 #endif
 
 #include "fx.h"
@@ -213,4 +214,25 @@ TEST_F(ZintuStreamFile, NullNameOrBufferReadsNothing) {
   EXPECT_EQ(std::string(buffer.begin(), buffer.end()), std::string(4, '\xEE'));
   EXPECT_EQ(fx::streamFile(path.c_str(), 0, 3), 0);
   EXPECT_EQ(fx::streamFile(path.c_str(), 0, 0), 1) << "nothing to write: only whether it opens";
+}
+
+TEST_F(ZintuStreamFile, OnlyRegularFilesAreRead) {
+  // Each of these opens (or exists) under its name but is no plain file: a
+  // FIFO without a writer would block the caller, a device yields endless bytes.
+  std::vector<std::pair<const char *, std::string>> names = {{"directory", dir_.string()}};
+#ifdef _WIN32
+  names.push_back({"the NUL device", "NUL"});
+  names.push_back({"the console", "CON"});
+#else
+  const std::string fifo = (dir_ / "pipe.bin").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  names.push_back({"FIFO without a writer", fifo});
+  names.push_back({"/dev/zero", "/dev/zero"});
+  names.push_back({"/dev/null", "/dev/null"});
+#endif
+  for (const auto &[what, path] : names) {
+    std::vector<char> buffer(8, '\xEE');
+    EXPECT_EQ(fx::streamFile(path.c_str(), reinterpret_cast<intptr_t>(buffer.data()), 8), 0) << what;
+    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), std::string(8, '\xEE')) << what;
+  }
 }

@@ -53,6 +53,9 @@ void gen_tangents(Surface &s) {
   // Counts are never negative by contract; a negative one counts as none.
   const size_t n = s.vertexCount > 0 ? static_cast<size_t>(s.vertexCount) : 0;
   const size_t m = s.triangleCount > 0 ? static_cast<size_t>(s.triangleCount) : 0;
+  // A count without its array (never set, or set to 0) has nothing to read:
+  // the triangle pass reads positions, the vertex pass normals.
+  if ((m > 0 && (s.triangles == nullptr || s.vertices == nullptr)) || (n > 0 && s.normals == nullptr)) return;
 
   const AlignedBlock block = alloc_sums(n);
   float *out = n <= SIZE_MAX / (4 * sizeof(float)) ? static_cast<float *>(std::malloc(n > 0 ? n * 4 * sizeof(float) : 1))

@@ -1,11 +1,29 @@
-// FreeImage bitmaps to the library's RGBA pixel layout.
+// Image files into memory, and FreeImage bitmaps to the library's RGBA pixel
+// layout.
 #pragma once
 
 #include <FreeImage.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace ofx::texture {
+
+// A whole file's bytes, malloc'ed; released with the object.
+struct FileBytes {
+  uint8_t *data = nullptr;
+  size_t size = 0;
+  FileBytes() = default;
+  FileBytes(const FileBytes &) = delete;
+  FileBytes &operator=(const FileBytes &) = delete;
+  ~FileBytes();
+};
+
+// Reads a regular file whole through one handle, checked to be a regular file
+// (not a directory, FIFO or device) before anything is read. False for any
+// other kind of file, an empty one, one of more than 4 GiB, a read error or
+// when allocation fails; `out` is then left empty.
+bool read_regular_file(const char *file_name, FileBytes &out);
 
 // A new malloc'ed buffer of width x height RGBA pixels: the bitmap turned by
 // 180 degrees (FreeImage's bottom scanline becomes the last output row, each

@@ -51,10 +51,15 @@ Texture *create_2d(float width, float height) {
   const double bytes = static_cast<double>(width) * static_cast<double>(height) * 4.0;
   if (!(bytes < static_cast<double>(SIZE_MAX))) return nullptr;
   const size_t count = static_cast<size_t>(bytes);
+  const GLsizei w = static_cast<GLsizei>(width), h = static_cast<GLsizei>(height);
+  // GL cannot hold a level beyond its maximum, and with no context current
+  // (the maximum reads 0) there is nothing to hold it at all.
+  GLint max = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+  if (max <= 0 || w > max || h > max) return nullptr;
 
   // Cleared, so no heap contents reach GL or the pick operations.
   auto *pixels = static_cast<uint8_t *>(std::calloc(count > 0 ? count : 1, 1));
-  const GLsizei w = static_cast<GLsizei>(width), h = static_cast<GLsizei>(height);
   Texture *t = pixels != nullptr ? make(0, w, h) : nullptr;
   if (t == nullptr) {
     std::free(pixels);
@@ -65,6 +70,18 @@ Texture *create_2d(float width, float height) {
   glGenTextures(1, &t->glTexture);
   glBindTexture(GL_TEXTURE_2D, t->glTexture);
   specify_rgba(w, h, pixels);
+  // A level GL could not store (out of memory) reads back as width 0; an
+  // empty texture has nothing to hold. The query leaves the host's error
+  // flags alone.
+  GLint held = 0;
+  if (w > 0 && h > 0) glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &held);
+  if (w > 0 && h > 0 && held != w) {
+    glDeleteTextures(1, &t->glTexture);
+    unbind_and_disable();
+    std::free(pixels);
+    delete t;
+    return nullptr;
+  }
   t->pixels = pixels;
   t->uploadPixels = pixels;
   // A half turn in the texture matrix matches the half turn loaded images get

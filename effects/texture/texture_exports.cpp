@@ -19,12 +19,23 @@ ofx_handle OFX_CALL Texture_Make(int32_t glName, int32_t width, int32_t height) 
 ofx_handle OFX_CALL Texture_Create2D(float width, float height) noexcept {
   return to_handle(texture::create_2d(width, height));
 }
-ofx_handle OFX_CALL Texture_Load(const char *fileName) noexcept { return to_handle(texture::load(fileName)); }
-ofx_handle OFX_CALL Texture_LoadAdv(const char *fileName, int32_t) noexcept {
-  return to_handle(texture::load(fileName));
+// FreeImage's decoders and conversions are C++ inside and may throw (a
+// damaged file has made one throw std::bad_array_new_length); what they had
+// allocated is held by owners that release it on the way out.
+ofx_handle OFX_CALL Texture_Load(const char *fileName) noexcept {
+  try {
+    return to_handle(texture::load(fileName));
+  } catch (...) {
+    return 0;
+  }
 }
+ofx_handle OFX_CALL Texture_LoadAdv(const char *fileName, int32_t) noexcept { return Texture_Load(fileName); }
 intptr_t OFX_CALL Convert_Bitmap(ofx_handle bitmap, uint32_t width, uint32_t height) noexcept {
-  return reinterpret_cast<intptr_t>(texture::convert_bitmap(from_handle<FIBITMAP>(bitmap), width, height));
+  try {
+    return reinterpret_cast<intptr_t>(texture::convert_bitmap(from_handle<FIBITMAP>(bitmap), width, height));
+  } catch (...) {
+    return 0;
+  }
 }
 void OFX_CALL Texture_Grab(ofx_handle t, float x, float y) noexcept { texture::grab(tex(t), x, y); }
 void OFX_CALL Texture_Upload(ofx_handle t) noexcept { texture::upload(tex(t)); }

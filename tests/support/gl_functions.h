@@ -40,7 +40,9 @@
   X(void, glGetFloatv, (GLenum a, GLfloat * b), (a, b))                                           \
   X(void, glFogi, (GLenum a, GLint b), (a, b))                                                   \
   X(const GLubyte *, glGetString, (GLenum a), (a))                                                \
-  X(void, glGetIntegerv, (GLenum a, GLint * b), (a, b))
+  X(void, glGetIntegerv, (GLenum a, GLint * b), (a, b))                                           \
+  X(void, glGetTexLevelParameteriv, (GLenum a, GLint b, GLenum c, GLint * d), (a, b, c, d))       \
+  X(void, glDeleteTextures, (GLsizei a, const GLuint *b), (a, b))
 
 #define REC_GLU_FUNCTIONS(X)                                                          \
   X(GLint, gluBuild2DMipmaps, (GLenum a, GLint b, GLsizei c, GLsizei d, GLenum e, GLenum f, \
