@@ -377,8 +377,9 @@ bool xbm_ok(const uint8_t *data, size_t size) {
 // XPM: a C array of strings: "width height colours chars-per-pixel", one
 // string per colour (its characters, then keys such as "c #rrggbb"), then one
 // string per row. The decoder copies chars-per-pixel bytes from a colour
-// string before it checks its length (and then leaks it), and reads each
-// row for the full width however short its string is.
+// string before it checks its length (and then leaks it), reads each row
+// for the full width however short its string is, and copies an unknown
+// colour's string into a fixed message buffer.
 bool xpm_ok(const uint8_t *data, size_t size) {
   const Bytes f{data, size};
   size_t at = 0;
@@ -421,6 +422,9 @@ bool xpm_ok(const uint8_t *data, size_t size) {
     size_t value = key + 3;
     while (value < keys.size() && keys[value] == ' ') ++value;
     if (value < keys.size() && keys[value] == '#') continue;
+    // A colour name it does not know is quoted, whole string and all, into
+    // a 256-byte message buffer.
+    if (length > 200) return false;
     for (size_t space = keys.find(' ', value); space != std::string::npos; space = keys.find(' ', space + 1))
       if (space + 3 > keys.size()) return false;
   }
