@@ -55,6 +55,10 @@ bool tga_ok(const Reader &f) {
       const uint64_t count = (packet & 0x7f) + 1;
       const uint64_t bytes = packet & 0x80 ? pixel_bytes : count * pixel_bytes;
       if (!f.holds(at, bytes)) return false;
+      // No packet reaches past the last pixel: the decoder's guard against
+      // that counts rows without their padding, so a packet ending a pixel
+      // or so past the picture writes beyond it.
+      if (count > pixels - seen) return false;
       at += bytes;
       seen += count;
     }
