@@ -5,9 +5,12 @@
 // image_check.cpp decides which format gets which check.
 #include "texture/image_check_formats.h"
 
+#include <FreeImage.h>
+
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ofx::texture {
 namespace {
@@ -78,10 +81,12 @@ bool cut_ok(const uint8_t *data, size_t size) {
   return true;
 }
 
-// Netpbm P1-P6: the magic, then whitespace-separated decimal width, height
-// and (but for bitmaps) maximum value, with # comments; the binary forms
-// follow with one whitespace byte and the rows. The decoder's integer reader
-// overflows on long numbers, and its binary reader runs past a short file.
+// Netpbm P1-P6: the magic, then the decimal width, height and (but for
+// bitmaps) maximum value, then the samples: text, or binary rows for P4-P6.
+// The numbers are read as the decoder reads them: it skips any byte that is
+// not a digit, and # comments up to a newline, takes digits into an int
+// without an overflow check, and eats the byte after the last number. Its
+// binary reader runs past a short file.
 bool pnm_ok(const uint8_t *data, size_t size) {
   const Bytes f{data, size};
   if (size < 3 || f.u8(0) != 'P' || f.u8(1) < '1' || f.u8(1) > '6') return false;
@@ -91,21 +96,21 @@ bool pnm_ok(const uint8_t *data, size_t size) {
   size_t at = 2;
   for (int i = 0; i < fields; ++i) {
     for (;;) {
-      while (at < size && is_space(f.data[at])) ++at;
-      if (at < size && f.data[at] == '#') {
-        while (at < size && f.data[at] != '\n' && f.data[at] != '\r') ++at;
-        continue;
+      if (at >= size) return false;
+      if (f.data[at] == '#') {
+        while (at < size && f.data[at] != '\n') ++at;
+        continue;  // the newline is skipped as a non-digit
       }
-      break;
+      if (is_digit(f.data[at])) break;
+      ++at;
     }
-    if (!small_number(f, at, value[i])) return false;
+    if (!small_number(f, at, value[i]) || at >= size) return false;
+    ++at;  // the byte that ended the number
   }
   const uint64_t width = value[0], height = value[1], maxval = value[2];
   if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide || maxval == 0 || maxval > 65535)
     return false;
   if (kind <= 3) return true;  // text samples: a short file ends the decoder's reading
-  if (!f.holds(at, 1) || !is_space(f.u8(at))) return false;
-  ++at;
   const uint64_t sample = maxval > 255 ? 2 : 1;
   const uint64_t row = kind == 4 ? (width + 7) / 8 : width * sample * (kind == 6 ? 3 : 1);
   return f.holds(at, row * height);
@@ -482,9 +487,12 @@ bool gif_ok(const uint8_t *data, size_t size) {
 }
 
 // PNG, MNG and JNG: the signature, then chunks (a length, a type, the data
-// and a CRC of type and data) up to IEND or MEND at the file's end. FreeImage
-// leaks its bitmap and row table when libpng stops on a damaged chunk, so
-// every chunk must be whole and its CRC right.
+// and a CRC of type and data) up to IEND or MEND. FreeImage leaks its bitmap
+// and row table when libpng stops after the picture is allocated, which any
+// damage to the image data does: so every chunk must be whole with its CRC
+// right, the IDAT chunks must follow each other and inflate to exactly the
+// rows IHDR describes, each row with a known filter, and no critical chunk
+// may follow them but IEND.
 namespace {
 
 uint32_t crc32(const uint8_t *p, size_t n) {
@@ -503,16 +511,112 @@ uint32_t crc32(const uint8_t *p, size_t n) {
   return ~c;
 }
 
-bool chunks_ok(const Bytes &f, uint32_t first, uint32_t last) {
-  uint64_t at = 8;
-  for (bool opening = true;; opening = false) {
-    if (!f.holds(at, 12)) return false;
-    const uint64_t length = f.be32(at);
-    const uint32_t type = f.be32(at + 4);
-    if (length > 0x7fffffff || !f.holds(at + 8, length + 4)) return false;
-    if (opening && type != first) return false;
-    if (crc32(f.data + at + 4, static_cast<size_t>(length + 4)) != f.be32(at + 8 + length)) return false;
-    at += 12 + length;
+constexpr uint32_t kIHDR = 0x49484452, kIDAT = 0x49444154, kIEND = 0x49454e44;
+
+// The chunk at `at`, whole and with its CRC right: its type and data length.
+bool chunk(const Bytes &f, uint64_t at, uint32_t &type, uint64_t &length) {
+  if (!f.holds(at, 12)) return false;
+  length = f.be32(at);
+  type = f.be32(at + 4);
+  if (length > 0x7fffffff || !f.holds(at + 8, length + 4)) return false;
+  return crc32(f.data + at + 4, static_cast<size_t>(length + 4)) == f.be32(at + 8 + length);
+}
+
+// The bytes of the rows of a picture with `bits` bits a pixel, each row led
+// by its filter byte, for the whole picture or one interlace pass.
+uint64_t filtered_bytes(uint64_t width, uint64_t height, uint64_t bits) {
+  return width == 0 || height == 0 ? 0 : height * (1 + (width * bits + 7) / 8);
+}
+
+struct Pass {
+  uint64_t width, height;
+};
+
+// Whether the zlib stream inflates to exactly `expected` bytes, the rows of
+// the passes, each with a filter type PNG defines. A target one byte larger
+// catches a stream that inflates to more.
+bool rows_ok(std::vector<uint8_t> &compressed, const std::vector<Pass> &passes, uint64_t bits, uint64_t expected) {
+  std::vector<uint8_t> rows(static_cast<size_t>(expected) + 1);
+  const DWORD got = FreeImage_ZLibUncompress(rows.data(), static_cast<DWORD>(rows.size()), compressed.data(),
+                                             static_cast<DWORD>(compressed.size()));
+  if (got != expected) return false;
+  uint64_t row = 0;
+  for (const Pass &p : passes) {
+    if (p.width == 0 || p.height == 0) continue;
+    const uint64_t stride = 1 + (p.width * bits + 7) / 8;
+    for (uint64_t y = 0; y < p.height; ++y, row += stride)
+      if (rows[static_cast<size_t>(row)] > 4) return false;
+  }
+  return true;
+}
+
+// A PNG stream from its IHDR chunk at `at` to its IEND.
+bool png_stream_ok(const Bytes &f, uint64_t at) {
+  uint32_t type = 0;
+  uint64_t length = 0;
+  if (!chunk(f, at, type, length) || type != kIHDR || length != 13) return false;
+  const uint64_t width = f.be32(at + 8), height = f.be32(at + 12);
+  const uint32_t depth = f.u8(at + 16), colour = f.u8(at + 17), interlace = f.u8(at + 20);
+  if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff) return false;
+  if (f.u8(at + 18) != 0 || f.u8(at + 19) != 0 || interlace > 1) return false;
+  uint32_t channels = 0;
+  switch (colour) {
+    case 0: channels = 1; if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16) return false; break;
+    case 3: channels = 1; if (depth != 1 && depth != 2 && depth != 4 && depth != 8) return false; break;
+    case 2: channels = 3; break;
+    case 4: channels = 2; break;
+    case 6: channels = 4; break;
+    default: return false;
+  }
+  if (channels > 1 && depth != 8 && depth != 16) return false;
+  const uint64_t bits = uint64_t{depth} * channels;
+  // The rows of each interlace pass (Adam7), or of the whole picture.
+  std::vector<Pass> passes;
+  if (interlace == 0) {
+    passes.push_back({width, height});
+  } else {
+    static const int kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                    {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    for (const auto &p : kPass)
+      passes.push_back({(width + p[2] - 1 - p[0]) / p[2], (height + p[3] - 1 - p[1]) / p[3]});
+  }
+  uint64_t expected = 0;
+  for (const Pass &p : passes) expected += filtered_bytes(p.width, p.height, bits);
+  // FreeImage's inflate takes 32-bit sizes; no picture GL holds needs more.
+  if (expected > 0x7ffffffe) return false;
+
+  // Chunks up to IEND, the IDAT chunks one run, none critical after them.
+  std::vector<uint8_t> compressed;
+  int idat_runs = 0;
+  bool in_idat = false;
+  for (at += 12 + length;; at += 12 + length) {
+    if (!chunk(f, at, type, length)) return false;
+    if (type == kIEND) break;
+    if (type == kIDAT) {
+      if (!in_idat && ++idat_runs > 1) return false;
+      in_idat = true;
+      compressed.insert(compressed.end(), f.data + at + 8, f.data + at + 8 + length);
+      continue;
+    }
+    in_idat = false;
+    const bool critical = (f.u8(at + 4) & 0x20) == 0;
+    if (critical && (idat_runs > 0 || type == kIHDR)) return false;
+  }
+  if (idat_runs == 0 || compressed.empty()) return false;
+
+  return rows_ok(compressed, passes, bits, expected);
+}
+
+// Chunks from the signature to the chunk of type `last`, each whole and with
+// its CRC right; `png` is set to the first IHDR's offset, 0 when none.
+bool chunks_ok(const Bytes &f, uint32_t first, uint32_t last, uint64_t &png) {
+  png = 0;
+  uint32_t type = 0;
+  uint64_t length = 0;
+  for (uint64_t at = 8;; at += 12 + length) {
+    if (!chunk(f, at, type, length)) return false;
+    if (at == 8 && type != first) return false;
+    if (type == kIHDR && png == 0) png = at;
     if (type == last) return true;
   }
 }
@@ -522,16 +626,38 @@ bool chunks_ok(const Bytes &f, uint32_t first, uint32_t last) {
 bool png_ok(const uint8_t *data, size_t size) {
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
   const Bytes f{data, size};
-  return size >= 8 && std::memcmp(data, kSignature, 8) == 0 && chunks_ok(f, 0x49484452, 0x49454e44);  // IHDR, IEND
+  return size >= 8 && std::memcmp(data, kSignature, 8) == 0 && png_stream_ok(f, 8);
 }
 
+// The MNG decoder hands the first embedded PNG (IHDR to IEND) to the PNG
+// decoder, which must survive it as it must a PNG file. JNG: JHDR, JPEG data
+// and its alpha up to IEND.
 bool mng_ok(const uint8_t *data, size_t size) {
   static const uint8_t kMng[8] = {0x8a, 'M', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
   static const uint8_t kJng[8] = {0x8b, 'J', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
   const Bytes f{data, size};
-  if (size >= 8 && std::memcmp(data, kMng, 8) == 0) return chunks_ok(f, 0x4d484452, 0x4d454e44);  // MHDR, MEND
-  if (size >= 8 && std::memcmp(data, kJng, 8) == 0) return chunks_ok(f, 0x4a484452, 0x49454e44);  // JHDR, IEND
-  return false;
+  uint64_t png = 0;
+  if (size >= 8 && std::memcmp(data, kMng, 8) == 0)
+    return chunks_ok(f, 0x4d484452, 0x4d454e44, png) && (png == 0 || png_stream_ok(f, png));  // MHDR, MEND
+  if (size < 8 || std::memcmp(data, kJng, 8) != 0 || !chunks_ok(f, 0x4a484452, kIEND, png)) return false;  // JHDR
+  // JNG's alpha in IDAT chunks goes to the PNG decoder as a grey picture of
+  // the JHDR's size and alpha depth.
+  uint32_t type = 0;
+  uint64_t length = 0;
+  chunk(f, 8, type, length);
+  if (length < 16) return false;
+  const uint64_t width = f.be32(16), height = f.be32(20), alpha_depth = f.u8(28);
+  std::vector<uint8_t> compressed;
+  for (uint64_t at = 8 + 12 + length;; at += 12 + length) {
+    chunk(f, at, type, length);
+    if (type == kIEND) break;
+    if (type == kIDAT) compressed.insert(compressed.end(), f.data + at + 8, f.data + at + 8 + length);
+  }
+  if (compressed.empty()) return true;
+  if (alpha_depth != 1 && alpha_depth != 2 && alpha_depth != 4 && alpha_depth != 8 && alpha_depth != 16) return false;
+  if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff) return false;
+  const uint64_t expected = filtered_bytes(width, height, alpha_depth);
+  return expected <= 0x7ffffffe && rows_ok(compressed, {{width, height}}, alpha_depth, expected);
 }
 
 }  // namespace ofx::texture
