@@ -536,6 +536,10 @@ struct Pass {
 // the passes, each with a filter type PNG defines. A target one byte larger
 // catches a stream that inflates to more.
 bool rows_ok(std::vector<uint8_t> &compressed, const std::vector<Pass> &passes, uint64_t bits, uint64_t expected) {
+  // Deflate packs at most 1032 bytes into one: more rows than that than the
+  // data can hold are refused before anything is allocated for them, so the
+  // check costs no more memory than the data can fill.
+  if (expected > uint64_t{compressed.size()} * 1032 + 64) return false;
   std::vector<uint8_t> rows(static_cast<size_t>(expected) + 1);
   const DWORD got = FreeImage_ZLibUncompress(rows.data(), static_cast<DWORD>(rows.size()), compressed.data(),
                                              static_cast<DWORD>(compressed.size()));
