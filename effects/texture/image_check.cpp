@@ -77,6 +77,10 @@ bool tga_ok(const Reader &f) {
         const uint64_t stamp_bytes = 2 + uint64_t{f.u8(static_cast<size_t>(stamp))} *
                                              f.u8(static_cast<size_t>(stamp) + 1) * pixel_bytes;
         if (stamp + stamp_bytes > footer) return false;
+        // FreeImage allocates a 15-bit stamp as an 8-bit bitmap (its
+        // allocator's fallback for depths it lacks) and copies 15-bit rows
+        // into it.
+        if (depth == 15 && stamp_bytes > 2) return false;
       }
     }
   }
@@ -326,6 +330,7 @@ FormatUse format_use(FREE_IMAGE_FORMAT format) {
     case FIF_XBM:
     case FIF_XPM:
     case FIF_GIF:
+    case FIF_JPEG:
     case FIF_PNG:
     case FIF_MNG:
     case FIF_JNG:
@@ -369,6 +374,7 @@ bool check_image_bytes(FREE_IMAGE_FORMAT format, const uint8_t *data, size_t siz
     case FIF_XBM: return xbm_ok(data, size);
     case FIF_XPM: return xpm_ok(data, size);
     case FIF_GIF: return gif_ok(data, size);
+    case FIF_JPEG: return jpeg_ok(data, size);
     case FIF_PNG: return png_ok(data, size);
     case FIF_MNG:
     case FIF_JNG: return mng_ok(data, size);

@@ -438,6 +438,69 @@ bool xpm_ok(const uint8_t *data, size_t size) {
   return true;
 }
 
+// JPEG: markers from SOI to the first SOS, each segment within the file.
+// FreeImage reads Exif metadata from APP1 segments ("Exif\0\0" and a TIFF
+// header) and reads the pointer after the first directory's entries, and
+// each directory's entry count, without checking they lie in the segment:
+// every directory it follows (the first, Exif, GPS and interoperability
+// ones) must fit with its count and next pointer, and a maker note must lie
+// in the segment and be long enough for the vendor signatures it compares.
+namespace {
+
+bool exif_ok(const uint8_t *tiff, uint64_t length) {
+  const Bytes f{tiff, static_cast<size_t>(length)};
+  if (length < 8) return false;
+  const bool big = f.u8(0) == 'M';
+  if (!((f.u8(0) == 'I' && f.u8(1) == 'I') || (big && f.u8(1) == 'M'))) return false;
+  auto u16 = [&](uint64_t at) { return big ? f.be16(at) : f.le16(at); };
+  auto u32 = [&](uint64_t at) { return big ? f.be32(at) : f.le32(at); };
+  if (u16(2) != 42) return false;
+  uint64_t pending[8] = {u32(4)};
+  int count = 1, visited = 0;
+  while (count > 0) {
+    const uint64_t ifd = pending[--count];
+    if (++visited > 8 || !f.holds(ifd, 2)) return false;
+    const uint64_t entries = u16(ifd);
+    if (!f.holds(ifd + 2, entries * 12 + 4)) return false;
+    for (uint64_t e = 0; e < entries; ++e) {
+      const uint64_t entry = ifd + 2 + e * 12;
+      const uint32_t tag = u16(entry);
+      if (tag == 0x8769 || tag == 0x8825 || tag == 0xa005) {  // Exif, GPS, interoperability
+        const uint64_t sub = u32(entry + 8);
+        if (sub >= length) continue;  // not followed
+        if (count == 8) return false;
+        pending[count++] = sub;
+      } else if (tag == 0x927c) {  // maker note
+        const uint64_t bytes = u32(entry + 4), at = bytes > 4 ? u32(entry + 8) : entry + 8;
+        if (bytes < 26 || !f.holds(at, bytes)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool jpeg_ok(const uint8_t *data, size_t size) {
+  const Bytes f{data, size};
+  if (size < 4 || f.u8(0) != 0xff || f.u8(1) != 0xd8) return false;
+  for (uint64_t at = 2;;) {
+    if (!f.holds(at, 2) || f.u8(at) != 0xff) return false;
+    while (f.u8(at + 1) == 0xff && f.holds(at + 1, 2)) ++at;  // fill bytes
+    const uint32_t marker = f.u8(at + 1);
+    at += 2;
+    if (marker == 0xd9 || marker == 0xda) return true;  // EOI; SOS: the scan's data follows
+    if ((marker >= 0xd0 && marker <= 0xd7) || marker == 0x01) continue;
+    if (!f.holds(at, 2)) return false;
+    const uint64_t length = f.be16(at);
+    if (length < 2 || !f.holds(at, length)) return false;
+    if (marker == 0xe1 && length >= 8 && std::memcmp(data + at + 2, "Exif\0\0", 6) == 0 &&
+        !exif_ok(data + at + 8, length - 8))
+      return false;
+    at += length;
+  }
+}
+
 // GIF: the signature, a logical screen descriptor and its colour table,
 // then blocks: extensions (a label and data sub-blocks), images (a
 // descriptor, a local colour table, the LZW minimum code size and data

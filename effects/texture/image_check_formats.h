@@ -19,5 +19,6 @@ bool xpm_ok(const uint8_t *data, size_t size);
 bool png_ok(const uint8_t *data, size_t size);
 bool mng_ok(const uint8_t *data, size_t size);
 bool gif_ok(const uint8_t *data, size_t size);
+bool jpeg_ok(const uint8_t *data, size_t size);
 
 }  // namespace ofx::texture

@@ -287,6 +287,35 @@ void sgi(bool rle) {
   write_file("rgb24_rle.rgb", b, w, h);
 }
 
+// JPEG with Exif metadata: an APP1 segment ("Exif\0\0", a little-endian
+// TIFF header, a first directory with the orientation and a pointer to an
+// Exif directory holding the picture's width) after the SOI marker of the
+// JPEG file saved above.
+void jpeg_exif() {
+  const std::string from = out_dir + "/rgb24.jpg";
+  FILE *in = std::fopen(from.c_str(), "rb");
+  if (in == nullptr) return;
+  Bytes jpeg;
+  for (int c; (c = std::fgetc(in)) != EOF;) jpeg.push_back(static_cast<uint8_t>(c));
+  std::fclose(in);
+  Bytes tiff = {'I', 'I', 42, 0};
+  le32(tiff, 8);
+  le16(tiff, 2);                                      // first directory: 2 entries
+  le16(tiff, 0x0112); le16(tiff, 3); le32(tiff, 1); le16(tiff, 1); le16(tiff, 0);  // orientation
+  le16(tiff, 0x8769); le16(tiff, 4); le32(tiff, 1); le32(tiff, 38);                // Exif directory at 38
+  le32(tiff, 0);                                      // no next directory
+  le16(tiff, 1);                                      // Exif directory: 1 entry
+  le16(tiff, 0xa002); le16(tiff, 4); le32(tiff, 1); le32(tiff, 8);                 // pixel width
+  le32(tiff, 0);
+  Bytes app1 = {0xff, 0xe1};
+  be16(app1, static_cast<unsigned>(2 + 6 + tiff.size()));
+  text(app1, "Exif");
+  app1.push_back(0); app1.push_back(0);
+  app1.insert(app1.end(), tiff.begin(), tiff.end());
+  jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
+  write_file("rgb24_exif.jpg", jpeg, 8, 8);
+}
+
 // Kodak Photo CD: an overview area, "PCD_IPI" at 0x800, and the base image
 // (768 x 512, luma rows in pairs with one chroma row) at 0x30000. The format
 // has no smaller picture, so this file is large (mostly zeros).
@@ -366,6 +395,7 @@ int main(int argc, char **argv) {
   // hand. No camera raw file either: LibRaw recognises cameras by maker and
   // model data that no small file carries.
 
+  jpeg_exif();
   mng();
   koala();
   iff("ilbm.iff");
