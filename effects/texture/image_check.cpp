@@ -116,6 +116,9 @@ bool psd_resources_ok(const Reader &f, size_t at, uint64_t length) {
     const uint64_t padded = (bytes + 1) & ~uint64_t{1};
     if (padded > end - data) return false;
     if ((id == 1033 || id == 1036) && !psd_thumbnail_ok(f, static_cast<size_t>(data), bytes)) return false;
+    // Exif data 1 and 3: FreeImage's Exif reader compares the header
+    // before it looks at the size, and follows the directories.
+    if ((id == 1058 || id == 1059) && !exif_ok(f.data + data, bytes)) return false;
     at = static_cast<size_t>(data + padded);
   }
   return true;

@@ -445,8 +445,6 @@ bool xpm_ok(const uint8_t *data, size_t size) {
 // every directory it follows (the first, Exif, GPS and interoperability
 // ones) must fit with its count and next pointer, and a maker note must lie
 // in the segment and be long enough for the vendor signatures it compares.
-namespace {
-
 bool exif_ok(const uint8_t *tiff, uint64_t length) {
   const Bytes f{tiff, static_cast<size_t>(length)};
   if (length < 8) return false;
@@ -478,8 +476,6 @@ bool exif_ok(const uint8_t *tiff, uint64_t length) {
   }
   return true;
 }
-
-}  // namespace
 
 bool jpeg_ok(const uint8_t *data, size_t size) {
   const Bytes f{data, size};

@@ -21,4 +21,8 @@ bool mng_ok(const uint8_t *data, size_t size);
 bool gif_ok(const uint8_t *data, size_t size);
 bool jpeg_ok(const uint8_t *data, size_t size);
 
+// Exif metadata as FreeImage reads it from JPEG and PSD files: a TIFF
+// header and directories, `length` bytes at `tiff`.
+bool exif_ok(const uint8_t *tiff, uint64_t length);
+
 }  // namespace ofx::texture
