@@ -109,6 +109,9 @@ bool psd_resources_ok(const Reader &f, size_t at, uint64_t length) {
     // Type, id, a Pascal name padded to an even length, a size and the data
     // padded to an even length.
     if (end - at < 7) return false;
+    // FreeImage takes only "8BIM" resources; past anything else it steps
+    // on four bytes at a time and reads whatever "8BIM" it comes across.
+    if (f.be32(at) != 0x3842494d) return false;
     const uint32_t id = f.be16(at + 4);
     const uint64_t name = (1 + uint64_t{f.u8(at + 6)} + 1) & ~uint64_t{1};
     if (end - at < 6 + name + 4) return false;

@@ -438,7 +438,8 @@ bool xpm_ok(const uint8_t *data, size_t size) {
   return true;
 }
 
-// JPEG: markers from SOI to the first SOS, each segment within the file.
+// JPEG: markers from SOI to the first SOS, each segment within the file,
+// found as libjpeg finds them.
 // FreeImage reads Exif metadata from APP1 segments ("Exif\0\0" and a TIFF
 // header) and reads the pointer after the first directory's entries, and
 // each directory's entry count, without checking they lie in the segment:
@@ -481,10 +482,15 @@ bool jpeg_ok(const uint8_t *data, size_t size) {
   const Bytes f{data, size};
   if (size < 4 || f.u8(0) != 0xff || f.u8(1) != 0xd8) return false;
   for (uint64_t at = 2;;) {
-    if (!f.holds(at, 2) || f.u8(at) != 0xff) return false;
-    while (f.u8(at + 1) == 0xff && f.holds(at + 1, 2)) ++at;  // fill bytes
-    const uint32_t marker = f.u8(at + 1);
-    at += 2;
+    // The next marker as libjpeg finds it: it skips any bytes up to an 0xff,
+    // fill bytes, and 0xff 0x00 pairs.
+    uint32_t marker = 0;
+    while (marker == 0) {
+      while (at < size && f.data[at] != 0xff) ++at;
+      while (at < size && f.data[at] == 0xff) ++at;
+      if (at >= size) return false;
+      marker = f.data[at++];
+    }
     if (marker == 0xd9 || marker == 0xda) return true;  // EOI; SOS: the scan's data follows
     if ((marker >= 0xd0 && marker <= 0xd7) || marker == 0x01) continue;
     if (!f.holds(at, 2)) return false;
