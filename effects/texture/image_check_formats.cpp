@@ -147,12 +147,16 @@ bool pfm_ok(const uint8_t *data, size_t size) {
 bool hdr_ok(const uint8_t *data, size_t size) {
   const Bytes f{data, size};
   if (size < 2 || f.u8(0) != '#' || f.u8(1) != '?') return false;
+  // The decoder reads lines of at most 255 bytes and a newline into a
+  // 256-byte buffer (a longer one is left without its terminator, which it
+  // then copies); a line starting with a newline or a NUL ends the header.
   size_t at = 0;
   bool blank = false;
   while (at < size && !blank) {
     const size_t start = at;
     while (at < size && f.data[at] != '\n') ++at;
-    blank = at == start;
+    if (at >= size || at - start >= 255) return false;
+    blank = at == start || f.data[start] == 0;
     ++at;  // past the newline
   }
   if (!blank) return false;
