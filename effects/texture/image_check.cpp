@@ -337,6 +337,8 @@ FormatUse format_use(FREE_IMAGE_FORMAT format) {
     case FIF_XPM:
     case FIF_GIF:
     case FIF_JPEG:
+    case FIF_J2K:
+    case FIF_JP2:
     case FIF_PNG:
     case FIF_MNG:
     case FIF_JNG:
@@ -381,6 +383,8 @@ bool check_image_bytes(FREE_IMAGE_FORMAT format, const uint8_t *data, size_t siz
     case FIF_XPM: return xpm_ok(data, size);
     case FIF_GIF: return gif_ok(data, size);
     case FIF_JPEG: return jpeg_ok(data, size);
+    case FIF_J2K: return j2k_ok(data, size);
+    case FIF_JP2: return jp2_ok(data, size);
     case FIF_PNG: return png_ok(data, size);
     case FIF_MNG:
     case FIF_JNG: return mng_ok(data, size);

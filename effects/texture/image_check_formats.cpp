@@ -497,6 +497,9 @@ bool jpeg_ok(const uint8_t *data, size_t size) {
     }
     if (marker == 0xd9 || marker == 0xda) return true;  // EOI; SOS: the scan's data follows
     if ((marker >= 0xd0 && marker <= 0xd7) || marker == 0x01) continue;
+    // Only markers libjpeg knows: it stops with an error at a reserved one,
+    // and FreeImage's metadata reader then reads the Exif data it has freed.
+    if (marker < 0xc0 || marker == 0xde) return false;
     if (!f.holds(at, 2)) return false;
     const uint64_t length = f.be16(at);
     if (length < 2 || !f.holds(at, length)) return false;
@@ -505,6 +508,49 @@ bool jpeg_ok(const uint8_t *data, size_t size) {
       return false;
     at += length;
   }
+}
+
+// JPEG 2000: a codestream (SOC, then the SIZ marker segment: reference grid
+// size, image offset, tile size and offset, components), raw for J2K or in
+// the JP2 file's "jp2c" box. OpenJPEG allocates for the whole reference
+// grid, which a 163-byte file can declare at 134 million by 40 (21 GB): the
+// grid's sides must be ones GL could hold, the image offsets no larger than
+// the picture, and there may be 1 to 4 components (what FreeImage turns
+// into a bitmap).
+namespace {
+
+bool codestream_ok(const Bytes &f, uint64_t at) {
+  if (!f.holds(at, 4 + 38) || f.be16(at) != 0xff4f || f.be16(at + 2) != 0xff51) return false;
+  const uint64_t siz = at + 4;
+  const uint64_t length = f.be16(siz);
+  const uint64_t width = f.be32(siz + 4), height = f.be32(siz + 8), x0 = f.be32(siz + 12), y0 = f.be32(siz + 16);
+  const uint64_t components = f.be16(siz + 36);
+  if (width > kLargestSide || height > kLargestSide) return false;
+  if (x0 >= width || y0 >= height || x0 > width - x0 || y0 > height - y0) return false;
+  return components >= 1 && components <= 4 && length >= 38 + 3 * components && f.holds(siz, length);
+}
+
+}  // namespace
+
+bool j2k_ok(const uint8_t *data, size_t size) { return codestream_ok(Bytes{data, size}, 0); }
+
+bool jp2_ok(const uint8_t *data, size_t size) {
+  const Bytes f{data, size};
+  for (uint64_t at = 0; f.holds(at, 8);) {
+    uint64_t length = f.be32(at), header = 8;
+    const uint32_t type = f.be32(at + 4);
+    if (length == 1) {
+      if (!f.holds(at, 16)) return false;
+      length = uint64_t{f.be32(at + 8)} << 32 | f.be32(at + 12);
+      header = 16;
+    } else if (length == 0) {
+      length = size - at;
+    }
+    if (length < header || !f.holds(at, length)) return false;
+    if (type == 0x6a703263) return codestream_ok(f, at + header);  // jp2c
+    at += length;
+  }
+  return false;
 }
 
 // GIF: the signature, a logical screen descriptor and its colour table,

@@ -20,6 +20,8 @@ bool png_ok(const uint8_t *data, size_t size);
 bool mng_ok(const uint8_t *data, size_t size);
 bool gif_ok(const uint8_t *data, size_t size);
 bool jpeg_ok(const uint8_t *data, size_t size);
+bool j2k_ok(const uint8_t *data, size_t size);
+bool jp2_ok(const uint8_t *data, size_t size);
 
 // Exif metadata as FreeImage reads it from JPEG and PSD files: a TIFF
 // header and directories, `length` bytes at `tiff`.
