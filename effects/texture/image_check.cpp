@@ -119,6 +119,21 @@ bool psd_resources_ok(const Reader &f, size_t at, uint64_t length) {
     const uint64_t padded = (bytes + 1) & ~uint64_t{1};
     if (padded > end - data) return false;
     if ((id == 1033 || id == 1036) && !psd_thumbnail_ok(f, static_cast<size_t>(data), bytes)) return false;
+    // Resources FreeImage reads as fixed records, whatever their stated
+    // size: it goes on from the record's end, so another size makes it read
+    // the rest of the data as further resources.
+    uint64_t record = 0;
+    switch (id) {
+      case 1000: record = 10; break;  // resolution, version 2
+      case 1005: record = 16; break;  // resolution
+      case 1007: record = 14; break;  // display
+      case 1034: record = 2; break;   // copyright flag
+      case 1037: record = 4; break;   // global angle
+      case 1046: record = 2; break;   // indexed colour count
+      case 1047: record = 2; break;   // transparency index
+      default: break;
+    }
+    if (record != 0 && padded != record) return false;
     // Exif data 1 and 3: FreeImage's Exif reader compares the header
     // before it looks at the size, and follows the directories.
     if ((id == 1058 || id == 1059) && !exif_ok(f.data + data, bytes)) return false;
