@@ -497,9 +497,14 @@ bool jpeg_ok(const uint8_t *data, size_t size) {
     }
     if (marker == 0xd9 || marker == 0xda) return true;  // EOI; SOS: the scan's data follows
     if ((marker >= 0xd0 && marker <= 0xd7) || marker == 0x01) continue;
-    // Only markers libjpeg knows: it stops with an error at a reserved one,
-    // and FreeImage's metadata reader then reads the Exif data it has freed.
-    if (marker < 0xc0 || marker == 0xde) return false;
+    // Only markers libjpeg takes before a scan (baseline, extended and
+    // progressive frames, tables, restart interval, DNL, application data,
+    // comments): it stops with an error at any other, and FreeImage's
+    // metadata reader then reads Exif data that has been freed.
+    const bool known = marker == 0xc0 || marker == 0xc1 || marker == 0xc2 || marker == 0xc9 || marker == 0xca ||
+                       marker == 0xc4 || marker == 0xcc || marker == 0xdb || marker == 0xdc || marker == 0xdd ||
+                       (marker >= 0xe0 && marker <= 0xef) || marker == 0xfe;
+    if (!known) return false;
     if (!f.holds(at, 2)) return false;
     const uint64_t length = f.be16(at);
     if (length < 2 || !f.holds(at, length)) return false;
