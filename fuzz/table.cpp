@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -408,6 +409,32 @@ void texture_rows(Rows &r) {
     labels.push_back(std::string(std::strncmp(name, "trunc", 5) == 0 ? "truncated " : "corrupted ") + name);
     r.push_back({labels.back().c_str(), "Texture_Load", tinit, load(name), state_only, "", false});
   }
+  // Files under the repository's test data: the damaged files the image
+  // fuzzer found, and valid files of the formats the loader refuses.
+  auto data_files = [](const char *folder, std::initializer_list<const char *> extensions) {
+    std::vector<std::string> out;
+    for (const auto &e : std::filesystem::directory_iterator(std::string(FX_TEST_DATA_DIR) + "/images/" + folder)) {
+      const std::string ext = e.path().extension().string();
+      const bool wanted = extensions.size() == 0 ||
+                          std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
+      if (e.is_regular_file() && wanted) out.push_back(e.path().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto load_each = [=](const char *folder, std::initializer_list<const char *> extensions) {
+    const std::vector<std::string> files = data_files(folder, extensions);
+    return [=](Ctx &c) {
+      int zero = 0, textures = 0;
+      for (const std::string &f : files) (load(f.c_str())(c) == "returns 0" ? zero : textures) += 1;
+      if (textures == 0) return "each of " + std::to_string(zero) + " returns 0";
+      return std::to_string(zero) + " return 0, " + std::to_string(textures) + " give a texture";
+    };
+  };
+  r.push_back({"valid TIFF, OpenEXR and PICT files (refused formats)", "Texture_Load", tinit,
+               load_each("valid", {".tif", ".exr", ".pct"}), state_only, "each of 3 returns 0", true});
+  r.push_back({"damaged files the image fuzzer found (tests/data/images/hostile)", "Texture_Load", tinit,
+               load_each("hostile", {}), state_only, "", false});
   r.push_back({"null bitmap, zero width or height", "Convert_Bitmap", none,
                [](Ctx &) {
                  FIBITMAP *b = FreeImage_Allocate(2, 2, 24);

@@ -95,7 +95,7 @@ bool save_picture(FREE_IMAGE_FORMAT fif, const std::string &file) {
 TEST_F(GLTest, EveryFormatFreeImageWritesLoadsAsFreeImageReadsIt) {
   fx::Texture_InitSystem();
   ImageDir dir;
-  std::vector<std::string> loaded, unwritten, unconverted;
+  std::vector<std::string> loaded, unwritten, unconverted, refused;
   for (int i = 0; i < FreeImage_GetFIFCount(); ++i) {
     const auto fif = static_cast<FREE_IMAGE_FORMAT>(i);
     if (!FreeImage_FIFSupportsReading(fif) || !FreeImage_FIFSupportsWriting(fif)) continue;
@@ -106,6 +106,13 @@ TEST_F(GLTest, EveryFormatFreeImageWritesLoadsAsFreeImageReadsIt) {
     const std::string file = dir.path("fif" + std::to_string(i) + "." + first_extension(fif));
     if (!save_picture(fif, file)) {
       unwritten.push_back(FreeImage_GetFormatFromFIF(fif));
+      continue;
+    }
+    // Formats the loader refuses whatever the file (their decoders do not
+    // survive damaged input and cannot be checked ahead of them).
+    if (fif == FIF_TIFF || fif == FIF_EXR) {
+      EXPECT_EQ(fx::Texture_Load(file.c_str()), 0) << file;
+      refused.push_back(FreeImage_GetFormatFromFIF(fif));
       continue;
     }
     int w = 0, h = 0;
@@ -120,13 +127,14 @@ TEST_F(GLTest, EveryFormatFreeImageWritesLoadsAsFreeImageReadsIt) {
     loaded.push_back(FreeImage_GetFormatFromFIF(fif));
   }
   // BMP, ICO, the PBM/PGM/PPM family, PNG, TARGA, WBMP, XPM, GIF and
-  // PFM in both lanes; JPEG, JNG, TIFF, J2K, JP2, EXR and WebP too on Linux
-  // (no JPEG-XR: see above).
-  EXPECT_GE(loaded.size(), sizeof(void *) == 4 ? 14u : 21u)
+  // PFM in both lanes; JPEG, JNG, J2K, JP2 and WebP too on Linux (no
+  // JPEG-XR: see above; TIFF and EXR refused).
+  EXPECT_GE(loaded.size(), sizeof(void *) == 4 ? 14u : 19u)
       << "loaded " << ::testing::PrintToString(loaded) << ", not written " << ::testing::PrintToString(unwritten)
       << ", not convertible " << ::testing::PrintToString(unconverted);
-  std::printf("loaded %s; not written by FreeImage %s; not convertible %s\n", ::testing::PrintToString(loaded).c_str(),
-              ::testing::PrintToString(unwritten).c_str(), ::testing::PrintToString(unconverted).c_str());
+  std::printf("loaded %s; not written by FreeImage %s; not convertible %s; refused %s\n",
+              ::testing::PrintToString(loaded).c_str(), ::testing::PrintToString(unwritten).c_str(),
+              ::testing::PrintToString(unconverted).c_str(), ::testing::PrintToString(refused).c_str());
 }
 
 TEST_F(GLTest, ReadOnlyFormatsLoadAsFreeImageReadsThem) {

@@ -49,14 +49,18 @@ bool readable_as_is(FIBITMAP *bitmap) {
 
 uint8_t *convert_bitmap(FIBITMAP *bitmap, uint32_t width, uint32_t height) {
   if (bitmap == nullptr || width == 0 || height == 0) return nullptr;
-  if (width > SIZE_MAX / 4 / height) return nullptr;
+  if (width > SIZE_MAX / 4 / (uint64_t{height} + 1)) return nullptr;
   const size_t row_bytes = static_cast<size_t>(width) * 4;
 
   Bitmap copy(readable_as_is(bitmap) ? nullptr : readable_copy(bitmap));
   FIBITMAP *src = copy != nullptr ? copy.get() : bitmap;
   if (copy == nullptr && !readable_as_is(bitmap)) return nullptr;
-  auto *out = static_cast<uint8_t *>(std::malloc(row_bytes * height));
+  // One zeroed row more than the picture: gluBuild2DMipmaps, given these
+  // pixels, reads a pixel past their end when it shrinks the height to a
+  // power of two (4 x 6, 2 x 3, ...).
+  auto *out = static_cast<uint8_t *>(std::malloc(row_bytes * (height + size_t{1})));
   if (out == nullptr) return nullptr;
+  std::memset(out + row_bytes * height, 0, row_bytes);
   const uint32_t bw = FreeImage_GetWidth(src), bh = FreeImage_GetHeight(src);
   const unsigned step = FreeImage_GetBPP(src) / 8;
   // Output columns x < skip map to source columns beyond the bitmap.

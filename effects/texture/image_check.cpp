@@ -2,6 +2,8 @@
 // whose FreeImage decoders read past damaged input.
 #include "texture/image_check.h"
 
+#include "texture/image_check_formats.h"
+
 namespace ofx::texture {
 namespace {
 
@@ -43,12 +45,20 @@ bool tga_ok(const Reader &f) {
   if (type < 9) {
     if (!f.holds(at, pixels * pixel_bytes)) return false;
   } else {
+    // The decoder reads packets through a cache of (file size - pixel
+    // offset) / height bytes and takes a pixel from it in one piece, so that
+    // size must exceed a pixel's.
+    if ((f.size - at) / height <= pixel_bytes) return false;
     for (uint64_t seen = 0; seen < pixels;) {
       if (!f.holds(at, 1)) return false;
       const uint32_t packet = f.u8(at++);
       const uint64_t count = (packet & 0x7f) + 1;
       const uint64_t bytes = packet & 0x80 ? pixel_bytes : count * pixel_bytes;
       if (!f.holds(at, bytes)) return false;
+      // No packet reaches past the last pixel: the decoder's guard against
+      // that counts rows without their padding, so a packet ending a pixel
+      // or so past the picture writes beyond it.
+      if (count > pixels - seen) return false;
       at += bytes;
       seen += count;
     }
@@ -67,6 +77,10 @@ bool tga_ok(const Reader &f) {
         const uint64_t stamp_bytes = 2 + uint64_t{f.u8(static_cast<size_t>(stamp))} *
                                              f.u8(static_cast<size_t>(stamp) + 1) * pixel_bytes;
         if (stamp + stamp_bytes > footer) return false;
+        // FreeImage allocates a 15-bit stamp as an 8-bit bitmap (its
+        // allocator's fallback for depths it lacks) and copies 15-bit rows
+        // into it.
+        if (depth == 15 && stamp_bytes > 2) return false;
       }
     }
   }
@@ -95,6 +109,9 @@ bool psd_resources_ok(const Reader &f, size_t at, uint64_t length) {
     // Type, id, a Pascal name padded to an even length, a size and the data
     // padded to an even length.
     if (end - at < 7) return false;
+    // FreeImage takes only "8BIM" resources; past anything else it steps
+    // on four bytes at a time and reads whatever "8BIM" it comes across.
+    if (f.be32(at) != 0x3842494d) return false;
     const uint32_t id = f.be16(at + 4);
     const uint64_t name = (1 + uint64_t{f.u8(at + 6)} + 1) & ~uint64_t{1};
     if (end - at < 6 + name + 4) return false;
@@ -102,6 +119,24 @@ bool psd_resources_ok(const Reader &f, size_t at, uint64_t length) {
     const uint64_t padded = (bytes + 1) & ~uint64_t{1};
     if (padded > end - data) return false;
     if ((id == 1033 || id == 1036) && !psd_thumbnail_ok(f, static_cast<size_t>(data), bytes)) return false;
+    // Resources FreeImage reads as fixed records, whatever their stated
+    // size: it goes on from the record's end, so another size makes it read
+    // the rest of the data as further resources.
+    uint64_t record = 0;
+    switch (id) {
+      case 1000: record = 10; break;  // resolution, version 2
+      case 1005: record = 16; break;  // resolution
+      case 1007: record = 14; break;  // display
+      case 1034: record = 2; break;   // copyright flag
+      case 1037: record = 4; break;   // global angle
+      case 1046: record = 2; break;   // indexed colour count
+      case 1047: record = 2; break;   // transparency index
+      default: break;
+    }
+    if (record != 0 && padded != record) return false;
+    // Exif data 1 and 3: FreeImage's Exif reader compares the header
+    // before it looks at the size, and follows the directories.
+    if ((id == 1058 || id == 1059) && !exif_ok(f.data + data, bytes)) return false;
     at = static_cast<size_t>(data + padded);
   }
   return true;
@@ -143,7 +178,27 @@ bool psd_ok(const Reader &f) {
   uint64_t packed = 0;
   for (uint64_t r = 0; r < rows; ++r)
     packed += entry == 2 ? f.be16(static_cast<size_t>(at + r * entry)) : f.be32(static_cast<size_t>(at + r * entry));
-  return f.holds(at + rows * entry, packed);
+  if (!f.holds(at + rows * entry, packed)) return false;
+  // Each row's PackBits packets must end with its stated length and fill no
+  // more than a row: the decoder's count of bytes left wraps below zero when
+  // a packet reaches past the length, and it reads on past the row's data.
+  uint64_t data = at + rows * entry;
+  for (uint64_t r = 0; r < rows; ++r) {
+    const uint64_t length =
+        entry == 2 ? f.be16(static_cast<size_t>(at + r * entry)) : f.be32(static_cast<size_t>(at + r * entry));
+    uint64_t in = data, out = 0;
+    const uint64_t end = data + length;
+    while (in < end) {
+      const uint32_t n = f.u8(static_cast<size_t>(in++));
+      if (n == 128) continue;
+      const uint64_t count = n < 128 ? n + 1 : 257 - n, bytes = n < 128 ? count : 1;
+      if (bytes > end - in || out + count > row_bytes) return false;
+      in += bytes;
+      out += count;
+    }
+    data = end;
+  }
+  return true;
 }
 
 // ICO: a 6-byte header, 16-byte directory entries, then the images; the
@@ -263,6 +318,45 @@ FormatUse format_use(FREE_IMAGE_FORMAT format) {
   switch (format) {
     // The PICT decoder loops forever at the end of its input.
     case FIF_PICT: return FormatUse::refuse;
+    // jxrlib's container parser asserts (aborts the host) on damaged
+    // directory entries, and no valid JPEG XR file can be made to test a
+    // check with: Debian's encoder fails and the container is a TIFF-like
+    // directory of many optional entries.
+    case FIF_JXR: return FormatUse::refuse;
+    // FreeImage's TIFF reader sizes its line buffers from its own reading of
+    // the directory and libtiff's strip sizes from libtiff's, per colour
+    // layout; damaged directories overrun them. A check would have to
+    // re-read all of TIFF (strips, tiles, sub-sampling, bit depths).
+    case FIF_TIFF: return FormatUse::refuse;
+    // Neither build of FreeImage this project tests against decodes G3 fax
+    // (Debian leaves the decoder out), so no check could be tried on it.
+    case FIF_FAXG3: return FormatUse::refuse;
+    // OpenEXR allocates and walks what a damaged header declares (attribute
+    // sizes, the data window, the line offset table) before it reads the
+    // data; a check would have to re-read its whole header format. Float
+    // pictures do not convert to a texture's pixels either.
+    case FIF_EXR: return FormatUse::refuse;
+    case FIF_CUT:
+    case FIF_PBM:
+    case FIF_PBMRAW:
+    case FIF_PGM:
+    case FIF_PGMRAW:
+    case FIF_PPM:
+    case FIF_PPMRAW:
+    case FIF_PFM:
+    case FIF_HDR:
+    case FIF_RAS:
+    case FIF_SGI:
+    case FIF_LBM:
+    case FIF_XBM:
+    case FIF_XPM:
+    case FIF_GIF:
+    case FIF_JPEG:
+    case FIF_J2K:
+    case FIF_JP2:
+    case FIF_PNG:
+    case FIF_MNG:
+    case FIF_JNG:
     case FIF_TARGA:
     case FIF_PSD:
     case FIF_ICO:
@@ -288,6 +382,27 @@ bool check_image_bytes(FREE_IMAGE_FORMAT format, const uint8_t *data, size_t siz
     case FIF_WBMP: return wbmp_ok(f);
     case FIF_PCX: return pcx_ok(f);
     case FIF_DDS: return dds_ok(f);
+    case FIF_CUT: return cut_ok(data, size);
+    case FIF_PBM:
+    case FIF_PBMRAW:
+    case FIF_PGM:
+    case FIF_PGMRAW:
+    case FIF_PPM:
+    case FIF_PPMRAW: return pnm_ok(data, size);
+    case FIF_PFM: return pfm_ok(data, size);
+    case FIF_HDR: return hdr_ok(data, size);
+    case FIF_RAS: return ras_ok(data, size);
+    case FIF_SGI: return sgi_ok(data, size);
+    case FIF_LBM: return iff_ok(data, size);
+    case FIF_XBM: return xbm_ok(data, size);
+    case FIF_XPM: return xpm_ok(data, size);
+    case FIF_GIF: return gif_ok(data, size);
+    case FIF_JPEG: return jpeg_ok(data, size);
+    case FIF_J2K: return j2k_ok(data, size);
+    case FIF_JP2: return jp2_ok(data, size);
+    case FIF_PNG: return png_ok(data, size);
+    case FIF_MNG:
+    case FIF_JNG: return mng_ok(data, size);
     default: return true;
   }
 }
