@@ -431,8 +431,8 @@ void texture_rows(Rows &r) {
       return std::to_string(zero) + " return 0, " + std::to_string(textures) + " give a texture";
     };
   };
-  r.push_back({"valid TIFF, OpenEXR and PICT files (refused formats)", "Texture_Load", tinit,
-               load_each("valid", {".tif", ".exr", ".pct"}), state_only, "each of 3 returns 0", true});
+  r.push_back({"valid TIFF, OpenEXR, JPEG 2000 and PICT files (refused formats)", "Texture_Load", tinit,
+               load_each("valid", {".tif", ".exr", ".j2k", ".jp2", ".pct"}), state_only, "each of 5 returns 0", true});
   r.push_back({"damaged files the image fuzzer found (tests/data/images/hostile)", "Texture_Load", tinit,
                load_each("hostile", {}), state_only, "", false});
   r.push_back({"null bitmap, zero width or height", "Convert_Bitmap", none,

@@ -38,6 +38,8 @@ TEST_F(GLTest, EveryHostileFixtureLoadsAsZeroOrAWholeTexture) {
     EXPECT_GT(w, 0) << file;
     EXPECT_GT(h, 0) << file;
     // The client copy covers the whole picture: its last pixel is readable.
-    if (w > 0 && h > 0) EXPECT_LE(fx::Texture_PickRed(t, w - 1, h - 1), 255) << file;
+    if (w > 0 && h > 0) {
+      EXPECT_LE(fx::Texture_PickRed(t, w - 1, h - 1), 255) << file;
+    }
   }
 }

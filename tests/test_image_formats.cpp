@@ -110,7 +110,7 @@ TEST_F(GLTest, EveryFormatFreeImageWritesLoadsAsFreeImageReadsIt) {
     }
     // Formats the loader refuses whatever the file (their decoders do not
     // survive damaged input and cannot be checked ahead of them).
-    if (fif == FIF_TIFF || fif == FIF_EXR) {
+    if (fif == FIF_TIFF || fif == FIF_EXR || fif == FIF_J2K || fif == FIF_JP2) {
       EXPECT_EQ(fx::Texture_Load(file.c_str()), 0) << file;
       refused.push_back(FreeImage_GetFormatFromFIF(fif));
       continue;
@@ -127,9 +127,9 @@ TEST_F(GLTest, EveryFormatFreeImageWritesLoadsAsFreeImageReadsIt) {
     loaded.push_back(FreeImage_GetFormatFromFIF(fif));
   }
   // BMP, ICO, the PBM/PGM/PPM family, PNG, TARGA, WBMP, XPM, GIF and
-  // PFM in both lanes; JPEG, JNG, J2K, JP2 and WebP too on Linux (no
-  // JPEG-XR: see above; TIFF and EXR refused).
-  EXPECT_GE(loaded.size(), sizeof(void *) == 4 ? 14u : 19u)
+  // PFM in both lanes; JPEG, JNG and WebP too on Linux (no JPEG-XR: see
+  // above; TIFF, EXR, J2K and JP2 refused).
+  EXPECT_GE(loaded.size(), sizeof(void *) == 4 ? 14u : 17u)
       << "loaded " << ::testing::PrintToString(loaded) << ", not written " << ::testing::PrintToString(unwritten)
       << ", not convertible " << ::testing::PrintToString(unconverted);
   std::printf("loaded %s; not written by FreeImage %s; not convertible %s; refused %s\n",

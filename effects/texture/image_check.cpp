@@ -137,6 +137,7 @@ bool psd_resources_ok(const Reader &f, size_t at, uint64_t length) {
     // Exif data 1 and 3: FreeImage's Exif reader compares the header
     // before it looks at the size, and follows the directories.
     if ((id == 1058 || id == 1059) && !exif_ok(f.data + data, bytes)) return false;
+    if (id == 1028 && !iptc_ok(f.data + data, bytes)) return false;
     at = static_cast<size_t>(data + padded);
   }
   return true;
@@ -336,6 +337,12 @@ FormatUse format_use(FREE_IMAGE_FORMAT format) {
     // data; a check would have to re-read its whole header format. Float
     // pictures do not convert to a texture's pixels either.
     case FIF_EXR: return FormatUse::refuse;
+    // OpenJPEG allocates for the whole picture and its tiles from the
+    // codestream's size segment before FreeImage sees a size, and damaged
+    // codestreams within any bound on that segment still make it ask for
+    // gigabytes from a few hundred bytes.
+    case FIF_J2K:
+    case FIF_JP2: return FormatUse::refuse;
     case FIF_CUT:
     case FIF_PBM:
     case FIF_PBMRAW:
@@ -352,8 +359,6 @@ FormatUse format_use(FREE_IMAGE_FORMAT format) {
     case FIF_XPM:
     case FIF_GIF:
     case FIF_JPEG:
-    case FIF_J2K:
-    case FIF_JP2:
     case FIF_PNG:
     case FIF_MNG:
     case FIF_JNG:
@@ -398,8 +403,6 @@ bool check_image_bytes(FREE_IMAGE_FORMAT format, const uint8_t *data, size_t siz
     case FIF_XPM: return xpm_ok(data, size);
     case FIF_GIF: return gif_ok(data, size);
     case FIF_JPEG: return jpeg_ok(data, size);
-    case FIF_J2K: return j2k_ok(data, size);
-    case FIF_JP2: return jp2_ok(data, size);
     case FIF_PNG: return png_ok(data, size);
     case FIF_MNG:
     case FIF_JNG: return mng_ok(data, size);

@@ -482,6 +482,25 @@ bool exif_ok(const uint8_t *tiff, uint64_t length) {
   return true;
 }
 
+// IPTC-NAA records as FreeImage reads them from PSD resource 1028 and JPEG
+// APP13 segments: from the first 1C 02 pair on, datasets of a 1C byte, the
+// record and dataset numbers and a two-byte count, until one does not fit.
+// The record version (2:00) is read as two bytes whatever its count says.
+bool iptc_ok(const uint8_t *iptc, uint64_t length) {
+  if (length == 0 || (length > 8 && std::memcmp(iptc, "Adobe_CM", 8) == 0)) return true;  // not read
+  uint64_t at = 0;
+  while (at < length - 1 && !(iptc[at] == 0x1c && iptc[at + 1] == 0x02)) ++at;
+  while (at < length && iptc[at] == 0x1c && at + 5 < length) {
+    const uint32_t record = iptc[at + 1], dataset = iptc[at + 2];
+    const uint64_t count = uint64_t{iptc[at + 3]} << 8 | iptc[at + 4];
+    at += 5;
+    if (at + count > length) break;
+    if (record == 2 && dataset == 0 && count == 1) return false;
+    at += count;
+  }
+  return true;
+}
+
 bool jpeg_ok(const uint8_t *data, size_t size) {
   const Bytes f{data, size};
   if (size < 4 || f.u8(0) != 0xff || f.u8(1) != 0xd8) return false;
@@ -511,51 +530,9 @@ bool jpeg_ok(const uint8_t *data, size_t size) {
     if (marker == 0xe1 && length >= 8 && std::memcmp(data + at + 2, "Exif\0\0", 6) == 0 &&
         !exif_ok(data + at + 8, length - 8))
       return false;
+    if (marker == 0xed && !iptc_ok(data + at + 2, length - 2)) return false;
     at += length;
   }
-}
-
-// JPEG 2000: a codestream (SOC, then the SIZ marker segment: reference grid
-// size, image offset, tile size and offset, components), raw for J2K or in
-// the JP2 file's "jp2c" box. OpenJPEG allocates for the whole reference
-// grid, which a 163-byte file can declare at 134 million by 40 (21 GB): the
-// grid's sides must be ones GL could hold, the image offsets no larger than
-// the picture, and there may be 1 to 4 components (what FreeImage turns
-// into a bitmap).
-namespace {
-
-bool codestream_ok(const Bytes &f, uint64_t at) {
-  if (!f.holds(at, 4 + 38) || f.be16(at) != 0xff4f || f.be16(at + 2) != 0xff51) return false;
-  const uint64_t siz = at + 4;
-  const uint64_t length = f.be16(siz);
-  const uint64_t width = f.be32(siz + 4), height = f.be32(siz + 8), x0 = f.be32(siz + 12), y0 = f.be32(siz + 16);
-  const uint64_t components = f.be16(siz + 36);
-  if (width > kLargestSide || height > kLargestSide) return false;
-  if (x0 >= width || y0 >= height || x0 > width - x0 || y0 > height - y0) return false;
-  return components >= 1 && components <= 4 && length >= 38 + 3 * components && f.holds(siz, length);
-}
-
-}  // namespace
-
-bool j2k_ok(const uint8_t *data, size_t size) { return codestream_ok(Bytes{data, size}, 0); }
-
-bool jp2_ok(const uint8_t *data, size_t size) {
-  const Bytes f{data, size};
-  for (uint64_t at = 0; f.holds(at, 8);) {
-    uint64_t length = f.be32(at), header = 8;
-    const uint32_t type = f.be32(at + 4);
-    if (length == 1) {
-      if (!f.holds(at, 16)) return false;
-      length = uint64_t{f.be32(at + 8)} << 32 | f.be32(at + 12);
-      header = 16;
-    } else if (length == 0) {
-      length = size - at;
-    }
-    if (length < header || !f.holds(at, length)) return false;
-    if (type == 0x6a703263) return codestream_ok(f, at + header);  // jp2c
-    at += length;
-  }
-  return false;
 }
 
 // GIF: the signature, a logical screen descriptor and its colour table,

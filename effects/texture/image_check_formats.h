@@ -20,11 +20,13 @@ bool png_ok(const uint8_t *data, size_t size);
 bool mng_ok(const uint8_t *data, size_t size);
 bool gif_ok(const uint8_t *data, size_t size);
 bool jpeg_ok(const uint8_t *data, size_t size);
-bool j2k_ok(const uint8_t *data, size_t size);
-bool jp2_ok(const uint8_t *data, size_t size);
 
 // Exif metadata as FreeImage reads it from JPEG and PSD files: a TIFF
 // header and directories, `length` bytes at `tiff`.
 bool exif_ok(const uint8_t *tiff, uint64_t length);
+
+// IPTC records as FreeImage reads them from PSD and JPEG files, `length`
+// bytes at `iptc`.
+bool iptc_ok(const uint8_t *iptc, uint64_t length);
 
 }  // namespace ofx::texture
