@@ -98,7 +98,15 @@ bool psd_thumbnail_ok(const Reader &f, size_t at, uint64_t bytes) {
   const uint32_t format = f.be32(at), width = f.be32(at + 4), height = f.be32(at + 8);
   const uint32_t row_bytes = f.be32(at + 12), compressed = f.be32(at + 20);
   const uint32_t bits = f.be16(at + 24), planes = f.be16(at + 26);
-  if (format == 1) return compressed <= bytes - 28;  // a JPEG stream
+  if (format == 1) {  // a JPEG stream
+    // FreeImage counts the thumbnail's header twice and goes on reading
+    // resources 28 bytes before its end, four bytes at a time: a "8BIM" word
+    // there would start a resource inside the JPEG data.
+    const uint64_t padded = (bytes + 1) & ~uint64_t{1};
+    for (uint64_t k = padded - 28; k + 4 <= padded; k += 4)
+      if (f.be32(at + k) == 0x3842494d) return false;
+    return compressed <= bytes - 28;
+  }
   return format == 0 && bits == 24 && planes == 1 && width > 0 && height > 0 &&
          row_bytes == (uint64_t{width} * 24 + 31) / 32 * 4 && uint64_t{row_bytes} * height <= bytes - 28;
 }
