@@ -354,6 +354,15 @@ TEST_F(GLTest, DeclaredSizesBeyondGLAreRefusedBeforeDecoding) {
   EXPECT_EQ(fx::Texture_Width(t), 64);
 }
 
+// The width GL reports for a texture's level 0 (texture 0 is bound after).
+static GLint level0_width(ofx_handle t) {
+  glBindTexture(GL_TEXTURE_2D, record(t).glTexture);
+  GLint width = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return width;
+}
+
 TEST_F(GLTest, Create2DRefusesSizesBeyondGLWithoutMakingATexture) {
   GLint max = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
@@ -369,11 +378,7 @@ TEST_F(GLTest, Create2DRefusesSizesBeyondGLWithoutMakingATexture) {
   // The largest size GL takes along one side still makes a texture GL holds.
   const ofx_handle wide = held(fx::Texture_Create2D(float(max), 1));
   ASSERT_NE(wide, 0);
-  glBindTexture(GL_TEXTURE_2D, record(wide).glTexture);
-  GLint width = 0;
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-  EXPECT_EQ(width, max);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  EXPECT_EQ(level0_width(wide), max);
 }
 
 // max x max RGBA is 1 GiB on llvmpipe. In the 32-bit lane the client copy
@@ -388,11 +393,7 @@ TEST_F(GLTest, Create2DNeverReturnsATextureGLDoesNotHold) {
     EXPECT_EQ(t, 0);
   } else if (t != 0) {
     held(t);
-    glBindTexture(GL_TEXTURE_2D, record(t).glTexture);
-    GLint width = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    EXPECT_EQ(width, max);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(level0_width(t), max);
   }
 }
 

@@ -2,33 +2,18 @@
 // whose FreeImage decoders read past damaged input.
 #include "texture/image_check.h"
 
+#include "texture/image_bytes.h"
 #include "texture/image_check_formats.h"
 
 namespace ofx::texture {
 namespace {
-
-// Little- and big-endian fields of a file, 0 past its end: the checks compare
-// offsets with the size before they trust a field.
-struct Reader {
-  const uint8_t *data;
-  size_t size;
-
-  uint32_t u8(size_t at) const { return at < size ? data[at] : 0; }
-  uint32_t le16(size_t at) const { return u8(at) | u8(at + 1) << 8; }
-  uint32_t le32(size_t at) const { return le16(at) | le16(at + 2) << 16; }
-  uint32_t be16(size_t at) const { return u8(at) << 8 | u8(at + 1); }
-  uint32_t be32(size_t at) const { return be16(at) << 16 | be16(at + 2); }
-  uint64_t be64(size_t at) const { return static_cast<uint64_t>(be32(at)) << 32 | be32(at + 4); }
-  // Whether `count` bytes from `at` lie inside the file.
-  bool holds(uint64_t at, uint64_t count) const { return at <= size && count <= size - at; }
-};
 
 // TARGA: an 18-byte header, an ID field, a colour map, then the pixels, raw
 // or as run-length packets (a count byte, then one pixel for a run or `count`
 // pixels for a raw packet). The pixels must all be in the file: the decoder
 // reads a damaged run-length stream far past its end. A version 2 footer's
 // extension area and postage stamp must lie before the footer.
-bool tga_ok(const Reader &f) {
+bool tga_ok(const Bytes &f) {
   if (f.size < 18) return false;
   const uint32_t id_length = f.u8(0), map_type = f.u8(1), type = f.u8(2);
   const uint32_t map_length = f.le16(5), map_bits = f.u8(7);
@@ -93,7 +78,7 @@ bool tga_ok(const Reader &f) {
 // table of row lengths first. Every length must stay inside the file, every
 // image resource inside its section, and a thumbnail resource must describe
 // a picture its own bytes hold (the decoder copies the rows it declares).
-bool psd_thumbnail_ok(const Reader &f, size_t at, uint64_t bytes) {
+bool psd_thumbnail_ok(const Bytes &f, size_t at, uint64_t bytes) {
   if (bytes < 28) return false;
   const uint32_t format = f.be32(at), width = f.be32(at + 4), height = f.be32(at + 8);
   const uint32_t row_bytes = f.be32(at + 12), compressed = f.be32(at + 20);
@@ -111,7 +96,7 @@ bool psd_thumbnail_ok(const Reader &f, size_t at, uint64_t bytes) {
          row_bytes == (uint64_t{width} * 24 + 31) / 32 * 4 && uint64_t{row_bytes} * height <= bytes - 28;
 }
 
-bool psd_resources_ok(const Reader &f, size_t at, uint64_t length) {
+bool psd_resources_ok(const Bytes &f, size_t at, uint64_t length) {
   const uint64_t end = at + length;
   while (at < end) {
     // Type, id, a Pascal name padded to an even length, a size and the data
@@ -151,7 +136,7 @@ bool psd_resources_ok(const Reader &f, size_t at, uint64_t length) {
   return true;
 }
 
-bool psd_ok(const Reader &f) {
+bool psd_ok(const Bytes &f) {
   if (f.size < 26) return false;
   const uint32_t version = f.be16(4), channels = f.be16(12);
   const uint64_t height = f.be32(14), width = f.be32(18);
@@ -214,7 +199,7 @@ bool psd_ok(const Reader &f) {
 // decoder reads the first. Each is a PNG stream or a bitmap: a 40-byte info
 // header, a palette for 8 bits or fewer and the colour rows (the mask rows
 // follow), all inside the file.
-bool ico_ok(const Reader &f) {
+bool ico_ok(const Bytes &f) {
   if (f.size < 6 || f.le16(0) != 0 || f.le16(2) != 1) return false;
   const uint64_t count = f.le16(4);
   if (count == 0 || !f.holds(6, count * 16)) return false;
@@ -239,7 +224,7 @@ bool ico_ok(const Reader &f) {
 // header byte whose top bit announces extension headers, the width and the
 // height as multi-byte integers, then one bit a pixel, rows padded to bytes.
 // The decoder loops for ever when the file ends inside the extension headers.
-bool wbmp_integer(const Reader &f, size_t &at, uint64_t &value) {
+bool wbmp_integer(const Bytes &f, size_t &at, uint64_t &value) {
   value = 0;
   for (int i = 0; i < 5; ++i) {  // 35 bits cover any 32-bit value
     if (!f.holds(at, 1)) return false;
@@ -250,7 +235,7 @@ bool wbmp_integer(const Reader &f, size_t &at, uint64_t &value) {
   return false;
 }
 
-bool wbmp_ok(const Reader &f) {
+bool wbmp_ok(const Bytes &f) {
   size_t at = 0;
   uint64_t type = 0, width = 0, height = 0;
   if (!wbmp_integer(f, at, type) || type != 0 || !f.holds(at, 1)) return false;
@@ -281,7 +266,7 @@ bool wbmp_ok(const Reader &f) {
 // line) and run-length or raw rows. A plane line shorter than the window's
 // width makes the decoder read past its line buffer; the rows must be in the
 // file (a run of at most 63 bytes takes two).
-bool pcx_ok(const Reader &f) {
+bool pcx_ok(const Bytes &f) {
   if (f.size < 128) return false;
   const uint32_t encoding = f.u8(2), bits = f.u8(3);
   const uint32_t left = f.le16(4), top = f.le16(6), right = f.le16(8), bottom = f.le16(10);
@@ -299,7 +284,7 @@ bool pcx_ok(const Reader &f) {
 // then the top level: uncompressed rows (their pitch given or implied) or
 // DXT1/3/5 blocks of 4 x 4 pixels. Sizes beyond 31 bits make the decoder ask
 // for a negative array, which throws.
-bool dds_ok(const Reader &f) {
+bool dds_ok(const Bytes &f) {
   if (f.size < 128) return false;
   const uint32_t flags = f.le32(8), height = f.le32(12), width = f.le32(16), pitch = f.le32(20);
   const uint32_t format_flags = f.le32(80), fourcc = f.le32(84), bits = f.le32(88);
@@ -382,7 +367,7 @@ FormatUse format_use(FREE_IMAGE_FORMAT format) {
 
 bool check_image_bytes(FREE_IMAGE_FORMAT format, const uint8_t *data, size_t size) {
   if (data == nullptr || size == 0) return false;
-  const Reader f{data, size};
+  const Bytes f{data, size};
   switch (format_use(format)) {
     case FormatUse::refuse: return false;
     case FormatUse::load: return true;

@@ -5,6 +5,8 @@
 // image_check.cpp decides which format gets which check.
 #include "texture/image_check_formats.h"
 
+#include "texture/image_bytes.h"
+
 #include <FreeImage.h>
 
 #include <cstring>
@@ -14,19 +16,6 @@
 
 namespace ofx::texture {
 namespace {
-
-// Fields of a file, 0 past its end.
-struct Bytes {
-  const uint8_t *data;
-  size_t size;
-
-  uint32_t u8(uint64_t at) const { return at < size ? data[at] : 0; }
-  uint32_t le16(uint64_t at) const { return u8(at) | u8(at + 1) << 8; }
-  uint32_t le32(uint64_t at) const { return le16(at) | le16(at + 2) << 16; }
-  uint32_t be16(uint64_t at) const { return u8(at) << 8 | u8(at + 1); }
-  uint32_t be32(uint64_t at) const { return be16(at) << 16 | be16(at + 2); }
-  bool holds(uint64_t at, uint64_t count) const { return at <= size && count <= size - at; }
-};
 
 bool is_space(uint32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 bool is_digit(uint32_t c) { return c >= '0' && c <= '9'; }

@@ -8,7 +8,7 @@
 namespace ofx::texture {
 namespace {
 
-struct Bytes {
+struct Head {
   const uint8_t *data;
   size_t size;
 
@@ -27,15 +27,15 @@ struct Bytes {
 
 #define MAGIC(s) s, sizeof(s) - 1
 
-bool png(const Bytes &b) { return b.starts(MAGIC("\x89PNG\r\n\x1a\n")); }
-bool tiff(const Bytes &b) {
+bool png(const Head &b) { return b.starts(MAGIC("\x89PNG\r\n\x1a\n")); }
+bool tiff(const Head &b) {
   return b.starts(MAGIC("II*\0")) || b.starts(MAGIC("MM\0*")) || b.starts(MAGIC("II+\0")) || b.starts(MAGIC("MM\0+"));
 }
-bool pnm(const Bytes &b) { return b.size >= 2 && b.data[0] == 'P' && b.data[1] >= '1' && b.data[1] <= '6'; }
+bool pnm(const Head &b) { return b.size >= 2 && b.data[0] == 'P' && b.data[1] >= '1' && b.data[1] <= '6'; }
 
 // Signatures long enough that a file of a format without one (whose first
 // bytes are sizes and counts) does not carry them by chance.
-bool another_formats(const Bytes &b, bool allow_tiff) {
+bool another_formats(const Head &b, bool allow_tiff) {
   return png(b) || (!allow_tiff && tiff(b)) || b.starts(MAGIC("\x8aMNG\r\n\x1a\n")) ||
          b.starts(MAGIC("\x8bJNG\r\n\x1a\n")) || b.starts(MAGIC("GIF8")) || b.starts(MAGIC("8BPS")) ||
          b.starts(MAGIC("DDS ")) || b.starts(MAGIC("\x59\xa6\x6a\x95")) || b.starts(MAGIC("FORM")) ||
@@ -50,7 +50,7 @@ bool pnm_format(FREE_IMAGE_FORMAT f) {
 }  // namespace
 
 bool content_is(FREE_IMAGE_FORMAT named, const uint8_t *data, size_t size) {
-  const Bytes b{data, size};
+  const Head b{data, size};
   if (data == nullptr || size == 0) return false;
   if (pnm_format(named)) return pnm(b);  // one decoder reads all six from their magic
   switch (named) {

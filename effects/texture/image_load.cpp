@@ -43,15 +43,6 @@ bool fits(uint32_t width, uint32_t height, GLint max) {
   return max > 0 && width > 0 && height > 0 && width <= static_cast<uint32_t>(max) && height <= static_cast<uint32_t>(max);
 }
 
-// GL's largest texture size, or 0 when no context is current: every GL
-// context reports at least 64, and without one the query goes to GL's
-// no-context dispatch, which leaves the value as it was.
-GLint max_texture_size() {
-  GLint max = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
-  return max;
-}
-
 // The decoded picture in the library's layout. The header is read first
 // where the format's decoder can stop there, so that a size GL cannot hold is
 // refused before any pixel is decoded; GL's maximum is asked for only once
@@ -73,14 +64,6 @@ Pixels decode_pixels(FREE_IMAGE_FORMAT format, const FileBytes &file, uint32_t &
   if (!fits(width, height, max)) return nullptr;
   // Nothing refers to the decoded image once it is converted.
   return Pixels(convert_bitmap(bitmap.get(), width, height));
-}
-
-// Whether GL holds level 0 of the bound texture. The level query leaves the
-// host's error flags alone, which glGetError would not.
-bool holds_level0() {
-  GLint width = 0;
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-  return width > 0;
 }
 
 }  // namespace
@@ -108,10 +91,10 @@ Texture *load(const char *file_name) {
   // GLU rebuilds level 0 with the smaller levels (rescaled to powers of two
   // where needed); a texture whose chain it could not build is no loaded
   // texture either.
-  const bool held = holds_level0() &&
+  const bool held = level0_width() > 0 &&
                     gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, t->width, t->height, GL_RGBA, GL_UNSIGNED_BYTE,
                                       pixels.get()) == 0 &&
-                    holds_level0();
+                    level0_width() > 0;
   if (!held) {
     // Deleting the bound name leaves texture 0 bound.
     glDeleteTextures(1, &t->glTexture);

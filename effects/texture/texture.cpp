@@ -54,8 +54,7 @@ Texture *create_2d(float width, float height) {
   const GLsizei w = static_cast<GLsizei>(width), h = static_cast<GLsizei>(height);
   // GL cannot hold a level beyond its maximum, and with no context current
   // (the maximum reads 0) there is nothing to hold it at all.
-  GLint max = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+  const GLint max = max_texture_size();
   if (max <= 0 || w > max || h > max) return nullptr;
 
   // Cleared, so no heap contents reach GL or the pick operations.
@@ -70,12 +69,9 @@ Texture *create_2d(float width, float height) {
   glGenTextures(1, &t->glTexture);
   glBindTexture(GL_TEXTURE_2D, t->glTexture);
   specify_rgba(w, h, pixels);
-  // A level GL could not store (out of memory) reads back as width 0; an
-  // empty texture has nothing to hold. The query leaves the host's error
-  // flags alone.
-  GLint held = 0;
-  if (w > 0 && h > 0) glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &held);
-  if (w > 0 && h > 0 && held != w) {
+  // A level GL could not store reads back as width 0; an empty texture has
+  // nothing to hold.
+  if (w > 0 && h > 0 && level0_width() != w) {
     glDeleteTextures(1, &t->glTexture);
     unbind_and_disable();
     std::free(pixels);
@@ -89,6 +85,18 @@ Texture *create_2d(float width, float height) {
   t->rotation = {0.0f, 0.0f, 180.0f};
   unbind_and_disable();
   return t;
+}
+
+GLint max_texture_size() {
+  GLint max = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+  return max;
+}
+
+GLint level0_width() {
+  GLint width = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  return width;
 }
 
 // Level 0 becomes an RGB copy of the rectangle whose lower-left corner is

@@ -55,6 +55,13 @@ constexpr int kLevels = 2550;   // binding levels 0-2549
 
 // Records and pixel data.
 Texture *create_2d(float width, float height);
+// GL's largest texture side, or 0 when no context is current (without one the
+// query goes to GL's no-context dispatch, which leaves the value as it was).
+GLint max_texture_size();
+// Level 0's width of the texture bound to GL_TEXTURE_2D, 0 when GL holds no
+// such level; the query leaves the host's GL error flags alone, which
+// glGetError would not.
+GLint level0_width();
 Texture *load(const char *file_name);
 void grab(Texture *t, float x, float y);
 void upload(Texture *t);
