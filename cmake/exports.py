@@ -3,6 +3,7 @@
 
     exports.py LIST --lib NAME --prefix PFX [--header F] [--def F]
                [--version-script F] [--table F] [--markdown F]
+    exports.py --json F --library NAME=LIST [--library NAME=LIST ...]
 
 --header          the public C header (committed under include/)
 --def             the Windows module-definition file (decorated stdcall names)
@@ -15,8 +16,12 @@
 --markdown        a reference table of the exports, by group
 --markdown-into   the same tables, replacing the text between the markers
                   "<!-- LIB exports: generated -->" and "<!-- end of LIB exports -->"
+--json            the export table of every library named by --library, for
+                  binding generators: a JSON list with one object per export
+                  (aliases included) and one line per object
 """
 import argparse
+import json
 import re
 import sys
 
@@ -213,6 +218,28 @@ def markdown(exports, lib):
     return "\n".join(out).lstrip() + "\n"
 
 
+def json_table(libraries):
+    """libraries: (library name, exports) pairs, in the order given."""
+    rows = []
+    for lib, exports in libraries:
+        for e in exports:
+            doc = e.doc or ("Second name of %s." % e.alias_of if e.alias_of else "")
+            rows.append(json.dumps({
+                "library": lib,
+                "name": e.name,
+                "symbol": e.exported_name,
+                "convention": "cdecl" if e.cdecl else "stdcall",
+                "args": [{"name": a, "type": t} for t, a in e.params],
+                "result": e.result,
+                "needs": e.needs,
+                "needs_meaning": [NEEDS[t] for t in e.needs],
+                "doc": doc,
+                "group": e.group,
+                "alias_of": e.alias_of,
+            }, ensure_ascii=False))
+    return "[\n" + ",\n".join(rows) + "\n]\n"
+
+
 def splice(doc, lib, table):
     """Replaces the text between a document's markers for lib with table."""
     begin, end = "<!-- %s exports: generated -->" % lib, "<!-- end of %s exports -->" % lib
@@ -234,12 +261,21 @@ def write(path, text):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("list")
-    ap.add_argument("--lib", required=True)
-    ap.add_argument("--prefix", required=True)
-    for opt in ("header", "def", "import-def", "version-script", "table", "markdown", "markdown-into"):
+    ap.add_argument("list", nargs="?")
+    ap.add_argument("--lib")
+    ap.add_argument("--prefix")
+    for opt in ("header", "def", "import-def", "version-script", "table", "markdown", "markdown-into", "json"):
         ap.add_argument("--" + opt)
+    ap.add_argument("--library", action="append", default=[], metavar="NAME=LIST")
     a = ap.parse_args()
+    if a.json:
+        if a.list or not a.library or any("=" not in x for x in a.library):
+            ap.error("--json takes the libraries as --library NAME=LIST and no other list")
+        pairs = [x.split("=", 1) for x in a.library]
+        write(a.json, json_table([(lib, parse(path)) for lib, path in pairs]))
+        return
+    if not (a.list and a.lib and a.prefix):
+        ap.error("LIST, --lib and --prefix are required")
     exports = parse(a.list)
     if a.header:
         write(a.header, header(exports, a.lib, a.prefix))
