@@ -68,3 +68,37 @@ function(orvane_exports target list lib prefix)
   add_dependencies(update-headers update-reference-${lib})
   set_property(GLOBAL APPEND PROPERTY ORVANE_EXPORT_LISTS "${lib}|${prefix}|${list}")
 endfunction()
+
+# orvane_export_table()
+# After every orvane_exports call: the export table of all the libraries,
+# exports.json, for binding generators. Built into the generated directory and
+# installed as <datadir>/OrvaneFx/exports.json; the committed docs/exports.json
+# and the Python bindings made from it (bindings/python) are refreshed by
+# update-headers and checked by the tests "exports.json" and "exports.python".
+function(orvane_export_table)
+  get_property(lists GLOBAL PROPERTY ORVANE_EXPORT_LISTS)
+  set(args)
+  set(deps)
+  foreach(entry ${lists})
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 lib)
+    list(GET parts 2 listfile)
+    list(APPEND args --library ${lib}=${listfile})
+    list(APPEND deps ${listfile})
+  endforeach()
+  set(json ${ORVANE_GENERATED_DIR}/exports.json)
+  add_custom_command(OUTPUT ${json}
+    COMMAND ${Python3_EXECUTABLE} ${ORVANE_EXPORTS_PY} ${args} --json ${json}
+    DEPENDS ${deps} ${ORVANE_EXPORTS_PY}
+    COMMENT "Generating the export table")
+  add_custom_target(export_table ALL DEPENDS ${json})
+  install(FILES ${json} DESTINATION ${CMAKE_INSTALL_DATADIR}/OrvaneFx)
+  set(bindings ${PROJECT_SOURCE_DIR}/bindings/python)
+  add_custom_target(update-export-table
+    COMMAND ${Python3_EXECUTABLE} ${ORVANE_EXPORTS_PY} ${args} --json ${PROJECT_SOURCE_DIR}/docs/exports.json
+    COMMAND ${Python3_EXECUTABLE} ${bindings}/generate.py ${PROJECT_SOURCE_DIR}/docs/exports.json
+            ${bindings}/orvanefx/_exports.py)
+  add_dependencies(update-headers update-export-table)
+  string(REPLACE ";" "|" args "${args}")
+  set_property(GLOBAL PROPERTY ORVANE_EXPORT_TABLE_ARGS "${args}")
+endfunction()
