@@ -2,6 +2,7 @@
 import array
 import ctypes
 import os
+import shutil
 import subprocess
 import sys
 
@@ -37,6 +38,31 @@ def test_libraries_come_from_the_named_directory():
         pytest.skip("ORVANEFX_LIB_DIR is not set")
     for name, file in fx.FILES.items():
         assert fx.library_path(name) == os.path.join(want, file)
+
+
+def lookup(tmp_path, libs_beside, env):
+    """Where a copy of the package, run with env, loads the libraries from."""
+    package = tmp_path / "orvanefx"
+    shutil.copytree(os.path.dirname(fx.__file__), package, ignore=shutil.ignore_patterns("__pycache__"))
+    if libs_beside:
+        for name in fx.FILES:
+            shutil.copy(fx.library_path(name), package)
+    env = dict({k: v for k, v in os.environ.items() if k != "ORVANEFX_LIB_DIR"}, PYTHONPATH=str(tmp_path), **env)
+    code = "import orvanefx as fx; print(fx.library_path('OrvaneFx'), fx.library_path('ZintuFx'))"
+    run = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True, cwd=tmp_path)
+    assert run.returncode == 0, run.stderr
+    return run.stdout.split()
+
+
+def test_lookup_order(tmp_path):
+    libdir = os.path.dirname(fx.library_path("OrvaneFx"))
+    files = [fx.FILES["OrvaneFx"], fx.FILES["ZintuFx"]]
+    # The named directory first, even with copies beside the package.
+    assert lookup(tmp_path / "a", True, {"ORVANEFX_LIB_DIR": libdir}) == [os.path.join(libdir, f) for f in files]
+    # Then beside the package.
+    assert lookup(tmp_path / "b", True, {}) == [str(tmp_path / "b" / "orvanefx" / f) for f in files]
+    # Then the dynamic loader's own search by soname.
+    assert lookup(tmp_path / "c", False, {"LD_LIBRARY_PATH": libdir}) == files
 
 
 def test_a_missing_library_is_named():
