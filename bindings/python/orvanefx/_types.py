@@ -6,6 +6,7 @@ pointer-sized signed integers (intptr_t), so any address round-trips and 0
 stays 0. Strings and host arrays go through the converters below.
 """
 import ctypes
+import numbers
 
 from ._lib import open_library
 
@@ -75,7 +76,8 @@ def address_of(value):
 class HostArray:
     """An `address` argument: the memory of any object with the buffer protocol
     (array.array, bytearray, bytes, memoryview, numpy arrays, ctypes arrays and
-    scalars), a ctypes pointer or byref(), an int address, or None (0).
+    scalars), a ctypes pointer or byref(), an int address (numpy ints too), or
+    None (0).
 
     Only the address crosses: the library keeps no reference to the object, so
     the host keeps it alive and unresized while the library may still use it
@@ -85,10 +87,10 @@ class HostArray:
     def from_param(cls, value):
         if value is None:
             return None
-        if isinstance(value, int):
-            return _Address(value)
-        if isinstance(value, (ctypes.c_void_p, ctypes._Pointer, _CArg)):
-            return value
+        if isinstance(value, numbers.Integral):  # numpy's ints too, whose buffer is the scalar
+            return _Address(int(value))
+        if isinstance(value, (ctypes.c_void_p, ctypes.c_char_p, ctypes._Pointer, _CArg)):
+            return value  # pointers: their value, not their own storage
         a = _Address()
         a._view = _View(value)
         a.value = a._view.view.buf

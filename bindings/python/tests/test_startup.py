@@ -94,22 +94,24 @@ def test_strings_refuse_what_C_would_misread(bad, message):
         fx.ShuffleString(bad)
 
 
-HOST_BUFFERS = [
-    ("bytearray", lambda n: bytearray(n), bytes),
-    ("array.array", lambda n: array.array("B", bytes(n)), lambda a: a.tobytes()),
-    ("numpy", lambda n: np.zeros(n, np.uint8), lambda a: a.tobytes()),
-    ("ctypes array", lambda n: (ctypes.c_ubyte * n)(), bytes),
-    ("int address", lambda n: ctypes.create_string_buffer(n), lambda b: b.raw),
+HOST_BUFFERS = [  # what the host has, what it passes, how it reads the bytes back
+    ("bytearray", lambda n: bytearray(n), None, bytes),
+    ("array.array", lambda n: array.array("B", bytes(n)), None, lambda a: a.tobytes()),
+    ("numpy", lambda n: np.zeros(n, np.uint8), None, lambda a: a.tobytes()),
+    ("ctypes array", lambda n: (ctypes.c_ubyte * n)(), None, bytes),
+    ("ctypes pointer", lambda n: (ctypes.c_ubyte * n)(), lambda b: ctypes.cast(b, ctypes.POINTER(ctypes.c_ubyte)), bytes),
+    ("int address", lambda n: ctypes.create_string_buffer(n), ctypes.addressof, lambda b: b.raw),
+    ("numpy int address", lambda n: np.zeros(n, np.uint8), lambda a: np.intp(a.ctypes.data), lambda a: a.tobytes()),
 ]
 
 
-@pytest.mark.parametrize("kind, make, read", HOST_BUFFERS, ids=[k for k, _, _ in HOST_BUFFERS])
-def test_host_arrays_receive_file_bytes(tmp_path, kind, make, read):
+@pytest.mark.parametrize("kind, make, pass_as, read", HOST_BUFFERS, ids=[row[0] for row in HOST_BUFFERS])
+def test_host_arrays_receive_file_bytes(tmp_path, kind, make, pass_as, read):
     # A name with non-ASCII letters reaches the file system as UTF-8.
     path = tmp_path / "données.bin"
     path.write_bytes(bytes(range(7, 107)))
     buf = make(40)
-    arg = ctypes.addressof(buf) if kind == "int address" else buf
+    arg = pass_as(buf) if pass_as else buf
     assert fx.streamFile(str(path), arg, 32) == 1
     assert read(buf) == bytes(range(7, 39)) + bytes(8)
     assert fx.streamFile(str(tmp_path / "absent"), arg, 32) == 0
