@@ -36,7 +36,8 @@ TYPES = {
 }
 
 LINE = re.compile(r"^(\w+)\((.*?)\)\s*->\s*(\w+)\s*(?:\[([\w ]*)\])?\s*(?:#\s*(.*))?$")
-NEEDS = {"C": "a current GL context", "L": "the loader started", "I": "Texture_InitSystem run"}
+NEEDS = {"C": "a current GL context", "L": "the GL extension loader started (glInitExt of ZintuFx)",
+         "I": "Texture_InitSystem run"}
 ALIAS = re.compile(r"^(\w+)\s*=\s*(\w+)\s*(?:#\s*(.*))?$")
 
 

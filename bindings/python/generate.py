@@ -5,6 +5,7 @@
 """
 import json
 import sys
+import textwrap
 
 PY_TYPE = {"int": "int", "unsigned": "int", "float": "float", "handle": "int",
            "address": "buffer | int", "string": "str | bytes", "void": "None"}
@@ -19,14 +20,14 @@ ADDRESS_NOTE = ("Address arguments take any buffer (array.array, bytearray, nump
 def docstring(e):
     sig = "%s(%s) -> %s" % (e["name"], ", ".join("%s: %s" % (a["name"], PY_TYPE[a["type"]]) for a in e["args"]),
                             PY_RESULT[e["result"]])
-    parts = [sig, "", e["doc"]]
+    paragraphs = [e["doc"]]
     if e["needs"]:
-        parts += ["", "Needs %s." % ", ".join(e["needs_meaning"])]
+        paragraphs.append("Needs %s." % "; ".join(e["needs_meaning"]))
     if any(a["type"] == "address" for a in e["args"]):
-        parts += ["", ADDRESS_NOTE]
+        paragraphs.append(ADDRESS_NOTE)
     if e["result"] == "address":
-        parts += ["", "The address comes back as an int (0 for none); orvanefx.array_at views it."]
-    return "\n".join(parts)
+        paragraphs.append("The address comes back as an int (0 for none); orvanefx.array_at views it.")
+    return "\n\n".join([sig] + [textwrap.fill(p, 76) for p in paragraphs])
 
 
 def module(exports):

@@ -35,7 +35,8 @@ Render_Line = bind('OrvaneFx', 'Render_Line', '_Render_Line@16', 'stdcall', ('fl
 
 Draws one 2D line (host y grows downward).
 
-Needs a current GL context, the loader started.""")
+Needs a current GL context; the GL extension loader started (glInitExt of
+ZintuFx).""")
 Render_PointSize = bind('OrvaneFx', 'Render_PointSize', '_Render_PointSize@4', 'stdcall', ('float',), 'void', """Render_PointSize(size: float) -> None
 
 Sets the GL point size.
@@ -45,22 +46,26 @@ Render_Point = bind('OrvaneFx', 'Render_Point', '_Render_Point@8', 'stdcall', ('
 
 Draws one 2D point.
 
-Needs a current GL context, the loader started.""")
+Needs a current GL context; the GL extension loader started (glInitExt of
+ZintuFx).""")
 Render_TriFast = bind('OrvaneFx', 'Render_TriFast', '_Render_TriFast@24', 'stdcall', ('float', 'float', 'float', 'float', 'float', 'float'), 'void', """Render_TriFast(x1: float, y1: float, x2: float, y2: float, x3: float, y3: float) -> None
 
 One triangle inside Render_Begin/Render_End.
 
-Needs a current GL context, the loader started.""")
+Needs a current GL context; the GL extension loader started (glInitExt of
+ZintuFx).""")
 Render_QuadFast = bind('OrvaneFx', 'Render_QuadFast', '_Render_QuadFast@16', 'stdcall', ('float', 'float', 'float', 'float'), 'void', """Render_QuadFast(x: float, y: float, width: float, height: float) -> None
 
 Two triangles inside Render_Begin/Render_End; texture upright.
 
-Needs a current GL context, the loader started.""")
+Needs a current GL context; the GL extension loader started (glInitExt of
+ZintuFx).""")
 Render_Quad = bind('OrvaneFx', 'Render_Quad', '_Render_Quad@16', 'stdcall', ('float', 'float', 'float', 'float'), 'void', """Render_Quad(x: float, y: float, width: float, height: float) -> None
 
 Draws a quad as its own triangle list; texture upside down.
 
-Needs a current GL context, the loader started.""")
+Needs a current GL context; the GL extension loader started (glInitExt of
+ZintuFx).""")
 Render3D_Point = bind('OrvaneFx', 'Render3D_Point', '_Render3D_Point@12', 'stdcall', ('float', 'float', 'float'), 'void', """Render3D_Point(x: float, y: float, z: float) -> None
 
 Draws one 3D point, coordinates unchanged.
@@ -103,7 +108,8 @@ Pops the GL attribute stack.
 Needs a current GL context.""")
 tForm_Begin = bind('OrvaneFx', 'tForm_Begin', '_tForm_Begin@8', 'stdcall', ('int', 'int'), 'int', """tForm_Begin(size: int, unused: int) -> int
 
-Enters feedback mode with room for size values; returns GL's render-mode result.
+Enters feedback mode with room for size values; returns GL's render-mode
+result.
 
 Needs a current GL context.""")
 tForm_End = bind('OrvaneFx', 'tForm_End', '_tForm_End@0', 'stdcall', (), 'int', """tForm_End() -> int
@@ -143,12 +149,12 @@ Texture_Load = bind('OrvaneFx', 'Texture_Load', '_Texture_Load@4', 'stdcall', ('
 
 Loads an image file, black as colour key; 0 on failure.
 
-Needs a current GL context, Texture_InitSystem run.""")
+Needs a current GL context; Texture_InitSystem run.""")
 Texture_LoadAdv = bind('OrvaneFx', 'Texture_LoadAdv', '_Texture_LoadAdv@8', 'stdcall', ('string', 'int'), 'handle', """Texture_LoadAdv(fileName: str | bytes, unused: int) -> int
 
 As Texture_Load.
 
-Needs a current GL context, Texture_InitSystem run.""")
+Needs a current GL context; Texture_InitSystem run.""")
 Convert_Bitmap = bind('OrvaneFx', 'Convert_Bitmap', '_Convert_Bitmap@12', 'stdcall', ('handle', 'unsigned', 'unsigned'), 'address', """Convert_Bitmap(bitmap: int, width: int, height: int) -> int
 
 FreeImage bitmap to a new RGBA buffer turned by 180 degrees, or 0.
@@ -225,17 +231,20 @@ Texture_Activate = bind('OrvaneFx', 'Texture_Activate', '_Texture_Activate@8', '
 
 Binds the texture on unit 0-7 and applies its settings.
 
-Needs a current GL context, the loader started, Texture_InitSystem run.""")
+Needs a current GL context; the GL extension loader started (glInitExt of
+ZintuFx); Texture_InitSystem run.""")
 Texture_Off = bind('OrvaneFx', 'Texture_Off', '_Texture_Off@8', 'stdcall', ('handle', 'int'), 'void', """Texture_Off(texture: int, unit: int) -> None
 
 Unbinds unit 0-7 and disables texturing there.
 
-Needs a current GL context, the loader started, Texture_InitSystem run.""")
+Needs a current GL context; the GL extension loader started (glInitExt of
+ZintuFx); Texture_InitSystem run.""")
 Texture_AllOff = bind('OrvaneFx', 'Texture_AllOff', '_Texture_AllOff@0', 'stdcall', (), 'void', """Texture_AllOff() -> None
 
 Turns off every unit bound at the current level.
 
-Needs a current GL context, the loader started, Texture_InitSystem run.""")
+Needs a current GL context; the GL extension loader started (glInitExt of
+ZintuFx); Texture_InitSystem run.""")
 Texture_Push = bind('OrvaneFx', 'Texture_Push', '_Texture_Push@0', 'stdcall', (), 'void', """Texture_Push() -> None
 
 Saves the bindings on the stack; no GL call.""")
@@ -243,7 +252,8 @@ Texture_Pop = bind('OrvaneFx', 'Texture_Pop', '_Texture_Pop@0', 'stdcall', (), '
 
 Restores the saved bindings; returns the level now current.
 
-Needs a current GL context, the loader started, Texture_InitSystem run.""")
+Needs a current GL context; the GL extension loader started (glInitExt of
+ZintuFx); Texture_InitSystem run.""")
 Texture_Setup = bind('OrvaneFx', 'Texture_Setup', 'Texture_Setup', 'cdecl', ('handle',), 'void', """Texture_Setup(texture: int) -> None
 
 Applies the texture's settings to the selected unit.
@@ -298,7 +308,8 @@ Render_Particle2D = bind('OrvaneFx', 'Render_Particle2D', '_Render_Particle2D@0'
 
 Draws live particles as additive textured squares.
 
-Needs a current GL context, the loader started, Texture_InitSystem run.""")
+Needs a current GL context; the GL extension loader started (glInitExt of
+ZintuFx); Texture_InitSystem run.""")
 Entity_Make = bind('OrvaneFx', 'Entity_Make', '_Entity_Make@0', 'stdcall', (), 'handle', """Entity_Make() -> int
 
 New empty entity.""")
@@ -324,31 +335,46 @@ Surface_SetVerts = bind('OrvaneFx', 'Surface_SetVerts', '_Surface_SetVerts@12', 
 
 Host array of count x 3 floats; returns the surface.
 
-Address arguments take any buffer (array.array, bytearray, numpy or ctypes array) or an int address. Only the address crosses: the host keeps the object alive and unresized while the library may use it; a surface reads its arrays until they are replaced.""")
+Address arguments take any buffer (array.array, bytearray, numpy or ctypes
+array) or an int address. Only the address crosses: the host keeps the
+object alive and unresized while the library may use it; a surface reads its
+arrays until they are replaced.""")
 Surface_SetTris = bind('OrvaneFx', 'Surface_SetTris', '_Surface_SetTris@12', 'stdcall', ('handle', 'address', 'int'), 'handle', """Surface_SetTris(surface: int, triangles: buffer | int, count: int) -> int
 
 Host array of count x 3 ints; returns the surface.
 
-Address arguments take any buffer (array.array, bytearray, numpy or ctypes array) or an int address. Only the address crosses: the host keeps the object alive and unresized while the library may use it; a surface reads its arrays until they are replaced.""")
+Address arguments take any buffer (array.array, bytearray, numpy or ctypes
+array) or an int address. Only the address crosses: the host keeps the
+object alive and unresized while the library may use it; a surface reads its
+arrays until they are replaced.""")
 Surface_SetNormals = bind('OrvaneFx', 'Surface_SetNormals', '_Surface_SetNormals@8', 'stdcall', ('handle', 'address'), 'address', """Surface_SetNormals(surface: int, normals: buffer | int) -> int
 
 Host array of unit normals; returns the address.
 
-Address arguments take any buffer (array.array, bytearray, numpy or ctypes array) or an int address. Only the address crosses: the host keeps the object alive and unresized while the library may use it; a surface reads its arrays until they are replaced.
+Address arguments take any buffer (array.array, bytearray, numpy or ctypes
+array) or an int address. Only the address crosses: the host keeps the
+object alive and unresized while the library may use it; a surface reads its
+arrays until they are replaced.
 
 The address comes back as an int (0 for none); orvanefx.array_at views it.""")
 Surface_SetColors = bind('OrvaneFx', 'Surface_SetColors', '_Surface_SetColors@8', 'stdcall', ('handle', 'address'), 'address', """Surface_SetColors(surface: int, colors: buffer | int) -> int
 
 Host colour array; returns the address.
 
-Address arguments take any buffer (array.array, bytearray, numpy or ctypes array) or an int address. Only the address crosses: the host keeps the object alive and unresized while the library may use it; a surface reads its arrays until they are replaced.
+Address arguments take any buffer (array.array, bytearray, numpy or ctypes
+array) or an int address. Only the address crosses: the host keeps the
+object alive and unresized while the library may use it; a surface reads its
+arrays until they are replaced.
 
 The address comes back as an int (0 for none); orvanefx.array_at views it.""")
 Surface_SetCoords = bind('OrvaneFx', 'Surface_SetCoords', '_Surface_SetCoords@12', 'stdcall', ('handle', 'address', 'int'), 'int', """Surface_SetCoords(surface: int, coords: buffer | int, set: int) -> int
 
 Host array of 3 floats per vertex for set 0-127; returns the set.
 
-Address arguments take any buffer (array.array, bytearray, numpy or ctypes array) or an int address. Only the address crosses: the host keeps the object alive and unresized while the library may use it; a surface reads its arrays until they are replaced.""")
+Address arguments take any buffer (array.array, bytearray, numpy or ctypes
+array) or an int address. Only the address crosses: the host keeps the
+object alive and unresized while the library may use it; a surface reads its
+arrays until they are replaced.""")
 Surface_GenTangents = bind('OrvaneFx', 'Surface_GenTangents', '_Surface_GenTangents@4', 'stdcall', ('handle',), 'void', """Surface_GenTangents(surface: int) -> None
 
 Generates per-vertex tangents (x, y, z, handedness).""")
@@ -357,7 +383,8 @@ Entity_GenTangents = bind('OrvaneFx', 'Entity_GenTangents', '_Entity_GenTangents
 Surface_GenTangents for each surface of the entity.""")
 Surface_GetTangents = bind('OrvaneFx', 'Surface_GetTangents', '_Surface_GetTangents@4', 'stdcall', ('handle',), 'address', """Surface_GetTangents(surface: int) -> int
 
-Address of the tangent array (4 floats per vertex), 0 before generation; valid until the next generation.
+Address of the tangent array (4 floats per vertex), 0 before generation;
+valid until the next generation.
 
 The address comes back as an int (0 for none); orvanefx.array_at views it.""")
 GetFrustum = bind('OrvaneFx', 'GetFrustum', '_GetFrustum@0', 'stdcall', (), 'void', """GetFrustum() -> None
@@ -385,7 +412,8 @@ CubeFrustumState = bind('OrvaneFx', 'CubeFrustumState', '_CubeFrustumState@16', 
 0 outside, 1 intersecting, 2 inside.""")
 glInitExt = bind('ZintuFx', 'glInitExt', '_glInitExt@0', 'stdcall', (), 'int', """glInitExt() -> int
 
-Starts GLEW; 1 if it started and texture compression or depth textures exist.
+Starts GLEW; 1 if it started and texture compression or depth textures
+exist.
 
 Needs a current GL context.""")
 vv = bind('ZintuFx', 'vv', '_vv@0', 'stdcall', (), 'int', """vv() -> int
@@ -422,79 +450,107 @@ glActiveTexUnit = bind('ZintuFx', 'glActiveTexUnit', '_glActiveTexUnit@4', 'stdc
 
 glActiveTextureARB(unit); unit is GL_TEXTURE0 + n.
 
-Needs a current GL context, the loader started.""")
+Needs a current GL context; the GL extension loader started (glInitExt of
+ZintuFx).""")
 glClientActiveTexUnit = bind('ZintuFx', 'glClientActiveTexUnit', '_glClientActiveTexUnit@4', 'stdcall', ('unsigned',), 'void', """glClientActiveTexUnit(unit: int) -> None
 
 glClientActiveTextureARB(unit).
 
-Needs a current GL context, the loader started.""")
+Needs a current GL context; the GL extension loader started (glInitExt of
+ZintuFx).""")
 glBindBufferObj = bind('ZintuFx', 'glBindBufferObj', '_glBindBufferObj@8', 'stdcall', ('unsigned', 'unsigned'), 'void', """glBindBufferObj(target: int, buffer: int) -> None
 
 glBindBufferARB.
 
-Needs a current GL context, the loader started.""")
+Needs a current GL context; the GL extension loader started (glInitExt of
+ZintuFx).""")
 glGetBufferParObj = bind('ZintuFx', 'glGetBufferParObj', '_glGetBufferParObj@12', 'stdcall', ('unsigned', 'unsigned', 'address'), 'void', """glGetBufferParObj(target: int, pname: int, params: buffer | int) -> None
 
 glGetBufferParameterivARB.
 
-Needs a current GL context, the loader started.
+Needs a current GL context; the GL extension loader started (glInitExt of
+ZintuFx).
 
-Address arguments take any buffer (array.array, bytearray, numpy or ctypes array) or an int address. Only the address crosses: the host keeps the object alive and unresized while the library may use it; a surface reads its arrays until they are replaced.""")
+Address arguments take any buffer (array.array, bytearray, numpy or ctypes
+array) or an int address. Only the address crosses: the host keeps the
+object alive and unresized while the library may use it; a surface reads its
+arrays until they are replaced.""")
 glBufferDataObj = bind('ZintuFx', 'glBufferDataObj', '_glBufferDataObj@16', 'stdcall', ('unsigned', 'int', 'address', 'unsigned'), 'void', """glBufferDataObj(target: int, size: int, data: buffer | int, usage: int) -> None
 
 glBufferDataARB.
 
-Needs a current GL context, the loader started.
+Needs a current GL context; the GL extension loader started (glInitExt of
+ZintuFx).
 
-Address arguments take any buffer (array.array, bytearray, numpy or ctypes array) or an int address. Only the address crosses: the host keeps the object alive and unresized while the library may use it; a surface reads its arrays until they are replaced.""")
+Address arguments take any buffer (array.array, bytearray, numpy or ctypes
+array) or an int address. Only the address crosses: the host keeps the
+object alive and unresized while the library may use it; a surface reads its
+arrays until they are replaced.""")
 glBufferSubDataObj = bind('ZintuFx', 'glBufferSubDataObj', '_glBufferSubDataObj@16', 'stdcall', ('unsigned', 'int', 'int', 'address'), 'void', """glBufferSubDataObj(target: int, offset: int, size: int, data: buffer | int) -> None
 
 glBufferSubData (OpenGL 1.5 core).
 
-Needs a current GL context, the loader started.
+Needs a current GL context; the GL extension loader started (glInitExt of
+ZintuFx).
 
-Address arguments take any buffer (array.array, bytearray, numpy or ctypes array) or an int address. Only the address crosses: the host keeps the object alive and unresized while the library may use it; a surface reads its arrays until they are replaced.""")
+Address arguments take any buffer (array.array, bytearray, numpy or ctypes
+array) or an int address. Only the address crosses: the host keeps the
+object alive and unresized while the library may use it; a surface reads its
+arrays until they are replaced.""")
 glDeleteBuffersObj = bind('ZintuFx', 'glDeleteBuffersObj', '_glDeleteBuffersObj@8', 'stdcall', ('int', 'address'), 'void', """glDeleteBuffersObj(count: int, buffers: buffer | int) -> None
 
 glDeleteBuffersARB.
 
-Needs a current GL context, the loader started.
+Needs a current GL context; the GL extension loader started (glInitExt of
+ZintuFx).
 
-Address arguments take any buffer (array.array, bytearray, numpy or ctypes array) or an int address. Only the address crosses: the host keeps the object alive and unresized while the library may use it; a surface reads its arrays until they are replaced.""")
+Address arguments take any buffer (array.array, bytearray, numpy or ctypes
+array) or an int address. Only the address crosses: the host keeps the
+object alive and unresized while the library may use it; a surface reads its
+arrays until they are replaced.""")
 glGenBuffersObj = bind('ZintuFx', 'glGenBuffersObj', '_glGenBuffersObj@8', 'stdcall', ('int', 'address'), 'void', """glGenBuffersObj(count: int, buffers: buffer | int) -> None
 
 glGenBuffersARB.
 
-Needs a current GL context, the loader started.
+Needs a current GL context; the GL extension loader started (glInitExt of
+ZintuFx).
 
-Address arguments take any buffer (array.array, bytearray, numpy or ctypes array) or an int address. Only the address crosses: the host keeps the object alive and unresized while the library may use it; a surface reads its arrays until they are replaced.""")
+Address arguments take any buffer (array.array, bytearray, numpy or ctypes
+array) or an int address. Only the address crosses: the host keeps the
+object alive and unresized while the library may use it; a surface reads its
+arrays until they are replaced.""")
 glIsBufferObj = bind('ZintuFx', 'glIsBufferObj', '_glIsBufferObj@4', 'stdcall', ('unsigned',), 'int', """glIsBufferObj(buffer: int) -> int
 
 glIsBufferARB as 0 or 1.
 
-Needs a current GL context, the loader started.""")
+Needs a current GL context; the GL extension loader started (glInitExt of
+ZintuFx).""")
 glMapBufferObj = bind('ZintuFx', 'glMapBufferObj', '_glMapBufferObj@8', 'stdcall', ('unsigned', 'unsigned'), 'address', """glMapBufferObj(target: int, access: int) -> int
 
 glMapBufferARB; the mapped address.
 
-Needs a current GL context, the loader started.
+Needs a current GL context; the GL extension loader started (glInitExt of
+ZintuFx).
 
 The address comes back as an int (0 for none); orvanefx.array_at views it.""")
 glUnmapBufferObj = bind('ZintuFx', 'glUnmapBufferObj', '_glUnmapBufferObj@4', 'stdcall', ('unsigned',), 'int', """glUnmapBufferObj(target: int) -> int
 
 glUnmapBufferARB as 0 or 1.
 
-Needs a current GL context, the loader started.""")
+Needs a current GL context; the GL extension loader started (glInitExt of
+ZintuFx).""")
 glLockArrays = bind('ZintuFx', 'glLockArrays', '_glLockArrays@8', 'stdcall', ('int', 'int'), 'void', """glLockArrays(first: int, count: int) -> None
 
 glLockArraysEXT.
 
-Needs a current GL context, the loader started.""")
+Needs a current GL context; the GL extension loader started (glInitExt of
+ZintuFx).""")
 glUnlockArrays = bind('ZintuFx', 'glUnlockArrays', '_glUnlockArrays@8', 'stdcall', ('int', 'int'), 'void', """glUnlockArrays(a: int, b: int) -> None
 
 glUnlockArraysEXT; both arguments ignored.
 
-Needs a current GL context, the loader started.""")
+Needs a current GL context; the GL extension loader started (glInitExt of
+ZintuFx).""")
 glRadialFog = bind('ZintuFx', 'glRadialFog', '_glRadialFog@0', 'stdcall', (), 'void', """glRadialFog() -> None
 
 Fog by radial eye distance (NV_fog_distance).
@@ -505,12 +561,18 @@ speed = bind('ZintuFx', 'speed', '_speed@0', 'stdcall', (), 'int', """speed() ->
 Always 53.""")
 ShuffleString = bind('ZintuFx', 'ShuffleString', '_ShuffleString@4', 'stdcall', ('string',), 'string', """ShuffleString(text: str | bytes) -> bytes
 
-Copy with every byte exchanged in turn with byte 3 (strings under 3 bytes unchanged; null as empty); owned by the library until the next call.""")
+Copy with every byte exchanged in turn with byte 3 (strings under 3 bytes
+unchanged; null as empty); owned by the library until the next call.""")
 streamFile = bind('ZintuFx', 'streamFile', '_streamFile@12', 'stdcall', ('string', 'address', 'int'), 'int', """streamFile(fileName: str | bytes, buffer: buffer | int, count: int) -> int
 
-Copies up to count bytes (none if count < 1) of a regular file into buffer; 1 if it opened, 0 if not, if it is no regular file, or fileName is null or buffer is null with count > 0.
+Copies up to count bytes (none if count < 1) of a regular file into buffer;
+1 if it opened, 0 if not, if it is no regular file, or fileName is null or
+buffer is null with count > 0.
 
-Address arguments take any buffer (array.array, bytearray, numpy or ctypes array) or an int address. Only the address crosses: the host keeps the object alive and unresized while the library may use it; a surface reads its arrays until they are replaced.""")
+Address arguments take any buffer (array.array, bytearray, numpy or ctypes
+array) or an int address. Only the address crosses: the host keeps the
+object alive and unresized while the library may use it; a surface reads its
+arrays until they are replaced.""")
 
 __all__ = [
     'Render_Color',
