@@ -1,4 +1,7 @@
-"""Primitives read back as pixels, feedback projection and the frustum."""
+"""Primitives read back as pixels, feedback projection, the matrix product and the frustum."""
+import ctypes
+
+import numpy as np
 import pytest
 from OpenGL import GL
 
@@ -106,3 +109,14 @@ def test_frustum_tests(gl):
     fx.GetFrustum()
     for test, args, want in FRUSTUM:
         assert test(*args) == pytest.approx(want), (test.__name__, args)
+
+
+def test_matrix_product_into_the_scratch_point(gl):
+    # Handles of host memory come from address_of; the product lands in the
+    # scratch point that Texture_InitSystem returned.
+    columns = np.array([[1, 2, 3], [4, 5, 6], [7, 8, 10]], np.float32)  # images of x, y, z
+    vector = np.array([1, -2, 0.5], np.float32)
+    v = fx.address_of(vector)
+    assert fx.tForm_PointI(v, fx.address_of(columns)) == v
+    got = fx.array_at(gl, ctypes.c_float, 3)
+    assert tuple(got) == pytest.approx(tuple(columns.T @ vector))
