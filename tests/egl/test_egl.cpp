@@ -1,13 +1,29 @@
 // Both libraries in an EGL context with no X server: Mesa's surfaceless
 // platform, drawing into a framebuffer object. DISPLAY is removed before
 // anything runs, so GLX has no display to find. Each test runs in a process
-// of its own.
+// of its own. Built twice: linked to libEGL, and (EGL_OPENED_BY_HOST) with
+// libEGL opened by dlopen with RTLD_LOCAL, as toolkits that pick their
+// platform at run time open it, so its symbols are not in the global scope.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GL/glew.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#ifdef EGL_OPENED_BY_HOST
+namespace {
+void *const egl_library = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
+template <class F>
+F *egl_function(const char *name) {
+  return reinterpret_cast<F *>(egl_library != nullptr ? dlsym(egl_library, name) : nullptr);
+}
+}  // namespace
+#  define EGL(name) (egl_function<decltype(::name)>(#name))
+#else
+#  define EGL(name) name
+#endif
 
 #include "fx.h"
 #include "held.h"
@@ -26,27 +42,30 @@ class EglTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(std::getenv("DISPLAY"), nullptr);
-    auto get_display = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+#ifdef EGL_OPENED_BY_HOST
+    ASSERT_EQ(dlsym(RTLD_DEFAULT, "eglGetCurrentContext"), nullptr) << "EGL must not be in the global scope";
+#endif
+    auto get_display = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(EGL(eglGetProcAddress)("eglGetPlatformDisplayEXT"));
     ASSERT_NE(get_display, nullptr);
     display_ = get_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     ASSERT_NE(display_, EGL_NO_DISPLAY);
     EGLint major = 0, minor = 0, count = 0;
-    ASSERT_TRUE(eglInitialize(display_, &major, &minor));
-    ASSERT_TRUE(eglBindAPI(EGL_OPENGL_API));
+    ASSERT_TRUE(EGL(eglInitialize)(display_, &major, &minor));
+    ASSERT_TRUE(EGL(eglBindAPI)(EGL_OPENGL_API));
     const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
     EGLConfig config = nullptr;
-    ASSERT_TRUE(eglChooseConfig(display_, attributes, &config, 1, &count));
+    ASSERT_TRUE(EGL(eglChooseConfig)(display_, attributes, &config, 1, &count));
     ASSERT_EQ(count, 1);
-    context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, nullptr);
+    context_ = EGL(eglCreateContext)(display_, config, EGL_NO_CONTEXT, nullptr);
     ASSERT_NE(context_, EGL_NO_CONTEXT);
-    ASSERT_TRUE(eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_));
+    ASSERT_TRUE(EGL(eglMakeCurrent)(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_));
   }
   void TearDown() override {
     if (framebuffer_ != 0) glDeleteFramebuffers(1, &framebuffer_);
     if (renderbuffer_ != 0) glDeleteRenderbuffers(1, &renderbuffer_);
     if (display_ == EGL_NO_DISPLAY) return;
-    eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
+    EGL(eglMakeCurrent)(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (context_ != EGL_NO_CONTEXT) EGL(eglDestroyContext)(display_, context_);
   }
   void attach_framebuffer() {
     ASSERT_NE(glGenFramebuffers, nullptr) << "GLEW's entry points";
