@@ -61,12 +61,12 @@ void get_frustum() {
   glGetFloatv(GL_MODELVIEW_MATRIX, model);
   // Each element of P x M is one float, rounded once when it is stored: the
   // products and the running sum are formed in double, as every multi-step
-  // sum here is (the distances, and the 3 x 3 product of tForm_PointI), and
-  // as the normalisation below forms its sum. Rounding each product and
-  // partial sum to float instead moves a plane by an ulp or two: with a
-  // perspective of near 3 and far 83 and the eye 7 from the origin, the
-  // origin's distance from the near plane comes out 4 exactly, not
-  // 4.0000005.
+  // sum here is (the distances, the normalisation below, and the 3 x 3
+  // product of tForm_PointI). Rounding each product and partial sum to float
+  // instead moves the side and near planes by an ulp or two (with near 3,
+  // far 83 and the eye 7 from the origin, the origin is 4.0000005 from the
+  // near plane, not 4), and the far plane by much more when far / near is
+  // large: its normal is the difference of two rows that nearly cancel.
   for (int r = 0; r < 4; ++r) {
     for (int col = 0; col < 4; ++col) {
       const double sum = static_cast<double>(model[4 * r]) * proj[col] +
