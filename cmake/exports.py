@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Turns a library's export list into the files that must agree with it.
 
-    exports.py LIST --lib NAME --prefix PFX [--header F] [--def F]
-               [--version-script F] [--table F] [--markdown F]
+    exports.py LIST --lib NAME --prefix PFX [--header F --version X.Y.Z --license F]
+               [--def F] [--version-script F] [--table F] [--markdown F]
 
---header          the public C header (committed under include/)
+--header          the public C header (committed under include/); it opens
+                  with the licence text (--license) and carries the release
+                  number (--version) as NAME_VERSION_MAJOR/MINOR/PATCH
 --def             the Windows module-definition file (decorated stdcall names)
 --import-def      the .def from which dlltool makes the import library: it maps
                   each C symbol a host's compiler emits (Render_Color@16 for a
@@ -94,15 +96,28 @@ def ctype(t, pfx):
     return TYPES[t].format(P=pfx.lower())
 
 
-def header(exports, lib, pfx):
+def header(exports, lib, pfx, version, license_text):
     P, p = pfx.upper(), pfx.lower()
-    guard = lib.upper() + "_H"
+    L = lib.upper()
+    guard = L + "_H"
+    numbers = version.split(".")
+    if len(numbers) != 3 or not all(n.isdigit() for n in numbers):
+        sys.exit("--version must be MAJOR.MINOR.PATCH, not '%s'" % version)
+    notice = ["   " + line if line else "" for line in license_text.strip("\n").split("\n")]
     out = [
-        "/* %s public header. Generated from the library's export list; do not edit. */" % lib,
+        "/* %s %s public header. Generated from the library's export list; do not edit." % (lib, version),
+        "",
+    ] + notice + [
+        "*/",
         "#ifndef %s" % guard,
         "#define %s" % guard,
         "",
         "#include <stdint.h>",
+        "",
+        "/* The release this header belongs to; the library's soname carries the major number. */",
+        "#define %s_VERSION_MAJOR %s" % (L, numbers[0]),
+        "#define %s_VERSION_MINOR %s" % (L, numbers[1]),
+        "#define %s_VERSION_PATCH %s" % (L, numbers[2]),
         "",
         "/* 32-bit Windows exports use stdcall and decorated names (_Name@bytes);",
         "   elsewhere the platform's C convention applies. */",
@@ -237,12 +252,15 @@ def main():
     ap.add_argument("list")
     ap.add_argument("--lib", required=True)
     ap.add_argument("--prefix", required=True)
-    for opt in ("header", "def", "import-def", "version-script", "table", "markdown", "markdown-into"):
+    for opt in ("header", "version", "license", "def", "import-def", "version-script", "table", "markdown", "markdown-into"):
         ap.add_argument("--" + opt)
     a = ap.parse_args()
     exports = parse(a.list)
     if a.header:
-        write(a.header, header(exports, a.lib, a.prefix))
+        if not a.version or not a.license:
+            sys.exit("--header needs --version and --license")
+        write(a.header, header(exports, a.lib, a.prefix, a.version,
+                               open(a.license, encoding="utf-8").read()))
     if a.__dict__["def"]:
         write(a.__dict__["def"], def_file(exports, a.lib))
     if a.import_def:
