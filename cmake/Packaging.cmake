@@ -27,7 +27,7 @@ install(FILES ${_doc}/copyright ${_doc}/changelog.gz
         ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Under docs/ as in the source tree, so that the README's links hold.
-file(GLOB _doc_pages ${PROJECT_SOURCE_DIR}/docs/*.md ${PROJECT_SOURCE_DIR}/docs/*.png)
+file(GLOB _doc_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md ${PROJECT_SOURCE_DIR}/docs/*.png)
 install(FILES ${_doc_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 set(CPACK_PACKAGE_NAME ${ORVANE_PACKAGE_NAME})
@@ -63,7 +63,12 @@ file(WRITE ${_control}/shlibs
   "libOrvaneFx ${PROJECT_VERSION_MAJOR} ${ORVANE_PACKAGE_NAME} (>= ${PROJECT_VERSION})\n"
   "libZintuFx ${PROJECT_VERSION_MAJOR} ${ORVANE_PACKAGE_NAME} (>= ${PROJECT_VERSION})\n")
 file(WRITE ${_control}/triggers "activate-noawait ldconfig\n")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${_control}/shlibs ${_control}/triggers)
+# CPack writes a postinst and postrm that call ldconfig for libraries under
+# /usr/lib unless the control files include scripts of those names; naming
+# ones that do not exist leaves both out (CPack adds only the files it could
+# copy), and the trigger does their work.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${_control}/shlibs ${_control}/triggers
+    ${_control}/none/postinst ${_control}/none/postrm)
 # One package holds the runtime and the development files, which lintian
 # reads as a runtime package with a -dev file in it. The .deb alone carries
 # the overrides that say so; the install tree and the tarball stay as they are.
