@@ -31,12 +31,12 @@ if(NOT EXISTS ${includedir}/OrvaneFx.h OR NOT EXISTS ${includedir}/ZintuFx.h)
   message(FATAL_ERROR "includedir ${includedir} holds no headers")
 endif()
 
-# OrvaneFx alone brings ZintuFx, whose glInitExt every host calls first. The
-# host's own window and context need X11 and GL.
+# OrvaneFx alone brings ZintuFx, whose glInitExt every host calls first, and
+# GL for the host's context; the host's window needs X11 besides.
 pc(version --modversion OrvaneFx)
-pc(flags --cflags --libs OrvaneFx x11 gl)
-if(NOT flags MATCHES "-lZintuFx")
-  message(FATAL_ERROR "OrvaneFx does not bring ZintuFx: ${flags}")
+pc(flags --cflags --libs OrvaneFx x11)
+if(NOT flags MATCHES "-lZintuFx" OR NOT flags MATCHES "-lGL")
+  message(FATAL_ERROR "OrvaneFx does not bring ZintuFx and GL: ${flags}")
 endif()
 string(REPLACE "." ";" parts ${version})
 list(GET parts 0 major)

@@ -1,10 +1,10 @@
-# Documentation and the Linux packages: one .deb for Debian and its
-# derivatives, and a .tar.gz of the same install tree (`cpack` in a build
+# The installed documentation and the Linux packages: one .deb for Debian and
+# its derivatives, and a .tar.gz of the same install tree (`cpack` in a build
 # directory, or scripts/package). One package, not a runtime/-dev pair: a host
 # author installs one file and gets the libraries, headers, CMake package and
 # pkg-config files together.
 if(WIN32)
-  return()  # the Windows zip is made by scripts/package-win32
+  return()  # the Windows zip, documents included, is made by scripts/package-win32
 endif()
 set(ORVANE_PACKAGE_NAME orvanefx)
 set(ORVANE_PACKAGE_CONTACT "the OrvaneFx authors <maintainers@orvanefx.invalid>"
@@ -46,7 +46,8 @@ forwards multitexture and buffer-object calls and offers small utilities.
 This package holds both shared libraries, their headers, a CMake package
 and pkg-config files.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_PACKAGE_FILE_NAME OrvaneFx-${PROJECT_VERSION}-linux-x86_64)
+string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" _system)
+set(CPACK_PACKAGE_FILE_NAME OrvaneFx-${PROJECT_VERSION}-${_system})
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_GENERATOR "")
@@ -81,9 +82,8 @@ file(WRITE ${CMAKE_BINARY_DIR}/CPackOptions.cmake
   "  set(CPACK_INSTALLED_DIRECTORIES \"${_control}/usr;/usr\")\n"
   "endif()\n")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackOptions.cmake)
-# What pkg-config and find_package(OrvaneFx) need to resolve on a host's
-# build machine: the .pc files name glew, glu and gl, the CMake package finds
-# OpenGL.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libglew-dev, libglu1-mesa-dev | libglu-dev, libgl-dev")
+# What pkg-config and find_package(OrvaneFx) need on a host's build machine:
+# the .pc files require gl, the CMake package finds OpenGL.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl-dev")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)
