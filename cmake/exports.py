@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Turns a library's export list into the files that must agree with it.
 
-    exports.py LIST --lib NAME --prefix PFX [--header F --version X.Y.Z --license F]
-               [--def F] [--version-script F] [--table F] [--markdown F]
+    exports.py LIST --lib NAME --prefix PFX [--header F] [--def F]
+               [--version-script F] [--table F] [--markdown F]
 
 --header          the public C header (committed under include/); it opens
-                  with the licence text (--license) and carries the release
-                  number (--version) as NAME_VERSION_MAJOR/MINOR/PATCH
+                  with the licence text (--license F) and carries the release
+                  number (--version X.Y.Z) as NAME_VERSION_MAJOR/MINOR/PATCH
 --def             the Windows module-definition file (decorated stdcall names)
 --import-def      the .def from which dlltool makes the import library: it maps
                   each C symbol a host's compiler emits (Render_Color@16 for a
@@ -252,8 +252,10 @@ def main():
     ap.add_argument("list")
     ap.add_argument("--lib", required=True)
     ap.add_argument("--prefix", required=True)
-    for opt in ("header", "version", "license", "def", "import-def", "version-script", "table", "markdown", "markdown-into"):
+    for opt in ("header", "def", "import-def", "version-script", "table", "markdown", "markdown-into"):
         ap.add_argument("--" + opt)
+    ap.add_argument("--version")
+    ap.add_argument("--license")
     a = ap.parse_args()
     exports = parse(a.list)
     if a.header:
