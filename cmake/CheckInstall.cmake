@@ -1,5 +1,5 @@
 # Installs the build into a scratch prefix and builds and runs a consumer
-# against it twice: through find_package, and with pkg-config only.
+# against it through find_package.
 file(REMOVE_RECURSE ${WORK})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK}/prefix RESULT_VARIABLE rc OUTPUT_QUIET)
 if(rc)
