@@ -27,3 +27,13 @@ execute_process(COMMAND ${WORK}/build/consumer RESULT_VARIABLE rc)
 if(rc)
   message(FATAL_ERROR "the consumer does not run against the installed libraries")
 endif()
+
+# The same consumer with pkg-config only, after the tree has moved: the .pc
+# files must not name the prefix they were installed to.
+file(RENAME ${WORK}/prefix ${WORK}/moved)
+file(GLOB_RECURSE pc_files ${WORK}/moved/*.pc)
+list(GET pc_files 0 pc_file)
+get_filename_component(PC_DIR ${pc_file} DIRECTORY)
+set(SOURCE ${SOURCE}/main.c)
+set(WORK ${WORK}/pkg-config)
+include(${CMAKE_CURRENT_LIST_DIR}/CheckPkgConfig.cmake)

@@ -1,8 +1,9 @@
 # orvane_exports(TARGET LIST LIB PREFIX)
 # Generates, from a library's export list, the Windows .def file or the Linux
 # version script for TARGET, and the X-macro table <LIB>_exports.inc that tests
-# and hosts use. The public header include/<LIB>.h is committed; the test
-# "exports.header.<LIB>" fails when it no longer matches the list, and the
+# and hosts use. The public header include/<LIB>.h is committed; it also
+# carries LICENSE and the project version. The test "exports.header.<LIB>"
+# fails when it no longer matches the list, the licence or the version, and the
 # target update-headers rewrites it.
 set(ORVANE_EXPORTS_PY ${CMAKE_CURRENT_LIST_DIR}/exports.py)
 set(ORVANE_LINK_DEF_PY ${CMAKE_CURRENT_LIST_DIR}/link_def.py)
@@ -59,7 +60,8 @@ function(orvane_exports target list lib prefix)
   endif()
   add_custom_target(update-header-${lib}
     COMMAND ${Python3_EXECUTABLE} ${ORVANE_EXPORTS_PY} ${list} --lib ${lib} --prefix ${prefix}
-            --header ${PROJECT_SOURCE_DIR}/include/${lib}.h)
+            --header ${PROJECT_SOURCE_DIR}/include/${lib}.h
+            --version ${PROJECT_VERSION} --license ${PROJECT_SOURCE_DIR}/LICENSE)
   add_dependencies(update-headers update-header-${lib})
   # The host reference carries the same tables; update-headers refreshes it too.
   add_custom_target(update-reference-${lib}

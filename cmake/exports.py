@@ -5,7 +5,9 @@
                [--version-script F] [--table F] [--markdown F]
     exports.py --json F --library NAME=LIST [--library NAME=LIST ...]
 
---header          the public C header (committed under include/)
+--header          the public C header (committed under include/); it opens
+                  with the licence text (--license F) and carries the release
+                  number (--version X.Y.Z) as NAME_VERSION_MAJOR/MINOR/PATCH
 --def             the Windows module-definition file (decorated stdcall names)
 --import-def      the .def from which dlltool makes the import library: it maps
                   each C symbol a host's compiler emits (Render_Color@16 for a
@@ -100,15 +102,28 @@ def ctype(t, pfx):
     return TYPES[t].format(P=pfx.lower())
 
 
-def header(exports, lib, pfx):
+def header(exports, lib, pfx, version, license_text):
     P, p = pfx.upper(), pfx.lower()
-    guard = lib.upper() + "_H"
+    L = lib.upper()
+    guard = L + "_H"
+    numbers = version.split(".")
+    if len(numbers) != 3 or not all(n.isdigit() for n in numbers):
+        sys.exit("--version must be MAJOR.MINOR.PATCH, not '%s'" % version)
+    notice = ["   " + line if line else "" for line in license_text.strip("\n").split("\n")]
     out = [
-        "/* %s public header. Generated from the library's export list; do not edit. */" % lib,
+        "/* %s %s public header. Generated from the library's export list; do not edit." % (lib, version),
+        "",
+    ] + notice + [
+        "*/",
         "#ifndef %s" % guard,
         "#define %s" % guard,
         "",
         "#include <stdint.h>",
+        "",
+        "/* The release this header belongs to; the library's soname carries the major number. */",
+        "#define %s_VERSION_MAJOR %s" % (L, numbers[0]),
+        "#define %s_VERSION_MINOR %s" % (L, numbers[1]),
+        "#define %s_VERSION_PATCH %s" % (L, numbers[2]),
         "",
         "/* 32-bit Windows exports use stdcall and decorated names (_Name@bytes);",
         "   elsewhere the platform's C convention applies. */",
@@ -268,6 +283,8 @@ def main():
     for opt in ("header", "def", "import-def", "version-script", "table", "markdown", "markdown-into", "json"):
         ap.add_argument("--" + opt)
     ap.add_argument("--library", action="append", default=[], metavar="NAME=LIST")
+    ap.add_argument("--version")
+    ap.add_argument("--license")
     a = ap.parse_args()
     if a.json:
         if a.list or not a.library or any("=" not in x for x in a.library):
@@ -279,7 +296,10 @@ def main():
         ap.error("LIST, --lib and --prefix are required")
     exports = parse(a.list)
     if a.header:
-        write(a.header, header(exports, a.lib, a.prefix))
+        if not a.version or not a.license:
+            sys.exit("--header needs --version and --license")
+        write(a.header, header(exports, a.lib, a.prefix, a.version,
+                               open(a.license, encoding="utf-8").read()))
     if a.__dict__["def"]:
         write(a.__dict__["def"], def_file(exports, a.lib))
     if a.import_def:
