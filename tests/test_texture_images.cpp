@@ -206,7 +206,7 @@ TEST_F(GLTest, ImagesLargerThanGLCanHoldGiveZeroAndNoTexture) {
 }
 
 // Every way of converting a row, called inside the test: the plain loop, and
-// the SSSE3 one where the processor has it.
+// the SSSE3 and AVX2 ones where the processor has them.
 struct RowPath {
   const char *name;
   ofx::texture::RowConversion rows;
@@ -219,6 +219,12 @@ std::vector<RowPath> row_paths() {
   if (__builtin_cpu_supports("ssse3")) {
     EXPECT_NE(ofx::texture::rows::ssse3(), nullptr);
     paths.push_back({"ssse3", ofx::texture::rows::ssse3()});
+  }
+#endif
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) {
+    EXPECT_NE(ofx::texture::rows::avx2(), nullptr);
+    paths.push_back({"avx2", ofx::texture::rows::avx2()});
   }
 #endif
   return paths;
@@ -235,13 +241,13 @@ void random_pixel(BYTE *p, int bpp, std::mt19937 &rng) {
 
 TEST(ConvertBitmap, ScanlinesGiveExactlyThePerPixelBytes) {
   // Each row path, and whichever one the export picks on this machine. The
-  // SSSE3 rows take four pixels a step from the right edge, so the widths
-  // cover every remainder and the narrowest rows, where the plain loop
-  // finishes the row.
+  // SSSE3 and AVX2 rows take four and eight pixels a step from the right
+  // edge, so the widths cover every remainder and the narrowest rows, where
+  // the narrower loops finish the row.
   const std::vector<RowPath> paths = row_paths();
   std::mt19937 rng(5);
   std::vector<std::pair<int, int>> sizes = {{37, 23}, {64, 3}, {1024, 2}};
-  for (int w = 1; w <= 13; ++w) sizes.push_back({w, 2});
+  for (int w = 1; w <= 19; ++w) sizes.push_back({w, 2});
   for (int bpp : {24, 32}) {
     for (auto [w, h] : sizes) {
       FIBITMAP *dib = FreeImage_Allocate(w, h, bpp);
@@ -280,7 +286,7 @@ TEST(ConvertBitmap, RowsReadNothingOutsideThePixels) {
   // before a row's first pixel or past its last one fails here.
   std::mt19937 rng(6);
   for (int bpp : {24, 32}) {
-    for (int w : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 37}) {
+    for (int w = 1; w <= 19; ++w) {
       const int h = 2, pitch = w * bpp / 8;
       std::vector<BYTE> bits(static_cast<size_t>(pitch) * h);
       for (int x = 0; x < w * h; ++x) random_pixel(&bits[static_cast<size_t>(x) * (bpp / 8)], bpp, rng);

@@ -1,13 +1,18 @@
 // One output row from one 24- or 32-bit scanline: the pixels in reverse order,
-// red, green, blue, and alpha from the colour key. A plain loop, and an SSSE3
-// one chosen at run time that moves four pixels a step with one byte shuffle.
-#include <cstring>
+// red, green, blue, and alpha from the colour key. A plain loop, and loops
+// chosen at run time that move four pixels a step with one SSSE3 byte shuffle,
+// or eight with AVX2 (two groups of four, one in each 128-bit lane).
 
 #include "texture/image.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #  define OFX_ROWS_SSSE3 1
-#  include <tmmintrin.h>
+#  include <immintrin.h>
+#endif
+// 64-bit builds only: 32-bit Windows does not keep its stack aligned for
+// spilling 256-bit registers.
+#if OFX_ROWS_SSSE3 && defined(__x86_64__)
+#  define OFX_ROWS_AVX2 1
 #endif
 
 namespace ofx::texture::rows {
@@ -68,6 +73,35 @@ __attribute__((target("ssse3"))) void ssse3_rows(uint8_t *out, const BYTE *scanl
   if (top > 0) plain(out, scanline, top, step);
 }
 
+#if OFX_ROWS_AVX2
+
+__attribute__((target("avx2"))) inline __m256i keyed(__m256i rgb) {
+  const __m256i black = _mm256_cmpeq_epi32(rgb, _mm256_setzero_si256());
+  return _mm256_or_si256(rgb, _mm256_andnot_si256(black, _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
+}
+
+// The same groups as ssse3_rows, two at a time: the upper group in the low
+// lane (it comes first in the output), the one below it in the high lane.
+__attribute__((target("avx2"))) void avx2_rows(uint8_t *out, const BYTE *scanline, uint32_t count, unsigned step) {
+  uint32_t top = count;
+  const bool wide = step == 4;
+  const __m256i order = _mm256_broadcastsi128_si256(
+      _mm_load_si128(reinterpret_cast<const __m128i *>(wide ? kReverse32 : kReverse24)));
+  // Where the group of the four pixels below `end` is loaded from.
+  auto group = [&](uint32_t end) {
+    return reinterpret_cast<const __m128i *>(wide ? scanline + (end - 4) * size_t{4}
+                                                  : scanline + (end - 4) * size_t{3} - 4);
+  };
+  for (; top >= (wide ? 8u : 10u); top -= 8, out += 32) {
+    const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(group(top))),
+                                              _mm_loadu_si128(group(top - 4)), 1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), keyed(_mm256_shuffle_epi8(v, order)));
+  }
+  ssse3_rows(out, scanline, top, step);
+}
+
+#endif
+
 }  // namespace
 
 RowConversion ssse3() {
@@ -75,15 +109,26 @@ RowConversion ssse3() {
   return __builtin_cpu_supports("ssse3") ? ssse3_rows : nullptr;
 }
 
+RowConversion avx2() {
+#if OFX_ROWS_AVX2
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? avx2_rows : nullptr;
+#else
+  return nullptr;
+#endif
+}
+
 #else
 
 RowConversion ssse3() { return nullptr; }
+RowConversion avx2() { return nullptr; }
 
 #endif
 
 RowConversion best() {
-  const RowConversion fast = ssse3();
-  return fast != nullptr ? fast : plain;
+  if (const RowConversion fast = avx2()) return fast;
+  if (const RowConversion fast = ssse3()) return fast;
+  return plain;
 }
 
 }  // namespace ofx::texture::rows

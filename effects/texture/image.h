@@ -40,8 +40,10 @@ using RowConversion = void (*)(uint8_t *out, const BYTE *scanline, uint32_t coun
 
 namespace rows {
 void plain(uint8_t *out, const BYTE *scanline, uint32_t count, unsigned step);
-RowConversion ssse3();  // null where the processor or the build lacks SSSE3
-RowConversion best();   // what convert_bitmap uses
+// Null where the processor or the build lacks the instructions.
+RowConversion ssse3();
+RowConversion avx2();
+RowConversion best();  // the fastest of these: what convert_bitmap uses
 }  // namespace rows
 
 // convert_bitmap with a given row conversion; every one gives the same bytes.
