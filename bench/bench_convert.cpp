@@ -3,8 +3,10 @@
 // - FreeImage_ConvertTo32Bits of the same bitmap, the same kind of work (a
 //   new 32-bit buffer filled from the scanlines); the goal for "ratio" is at
 //   most 0.35;
+// - a warm copy of as many bytes as the conversion writes (malloc, memcpy,
+//   free): what moving the result costs on this machine; context, no goal;
 // - FreeImage's decode of the PNG file, what loading costs before the
-//   conversion; context, with no goal.
+//   conversion; context, no goal.
 #include <FreeImage.h>
 #include <benchmark/benchmark.h>
 
@@ -12,8 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "fx.h"
 
@@ -71,6 +75,13 @@ void freeimage_once(FIBITMAP *dib) {
   FreeImage_Unload(copy);
 }
 
+void copy_once(const void *source) {
+  void *copy = std::malloc(size_t{kSize} * kSize * 4);
+  std::memcpy(copy, source, size_t{kSize} * kSize * 4);
+  benchmark::DoNotOptimize(copy);
+  std::free(copy);
+}
+
 void decode_once(const std::string &file) {
   FIBITMAP *dib = FreeImage_Load(FIF_PNG, file.c_str(), 0);
   benchmark::DoNotOptimize(dib);
@@ -124,6 +135,11 @@ void BM_ConvertOverFreeImage(benchmark::State &state) {
   against(state, [](const Picture &p) { freeimage_once(p.decoded); });
 }
 
+void BM_ConvertOverCopy(benchmark::State &state) {
+  static std::vector<unsigned char> source(size_t{kSize} * kSize * 4, 1);
+  against(state, [](const Picture &) { copy_once(source.data()); });
+}
+
 void BM_ConvertOverDecode(benchmark::State &state) {
   against(state, [](const Picture &p) { decode_once(p.file); });
 }
@@ -132,6 +148,7 @@ BENCHMARK(BM_Decode)->Arg(24)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Convert)->Arg(24)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreeImageConvertTo32Bits)->Arg(24)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertOverFreeImage)->Arg(24)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertOverCopy)->Arg(24)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertOverDecode)->Arg(24)->Arg(32)->Unit(benchmark::kMillisecond);
 
 }  // namespace
