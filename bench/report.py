@@ -49,7 +49,7 @@ ROWS = [
      "identical GL calls from the host", 1.05),
     ("Render_Particle2D, 50,000 in two textures (per particle)", "bench_particles",
      "BM_RenderPackedArrays:lib_ns_per_particle", "BM_RenderPackedArrays:ref_ns_per_particle",
-     "same squares from client vertex arrays: what immediate mode costs on this driver", None),
+     "same squares from client vertex arrays (what immediate mode costs on this driver)", None),
     ("Render_Particle2D, 50,000 scattered records (per particle)", "bench_particles",
      "BM_RenderScattered:lib_ns_per_particle", "BM_RenderScattered:ref_ns_per_particle",
      "identical GL calls from the host", 1.05),
@@ -71,6 +71,18 @@ END = "<!-- end of bench table -->"
 def run_dirs(out_dir):
     runs = sorted((d for d in os.listdir(out_dir) if d.startswith("run-")), key=lambda d: int(d[4:] or 0))
     return [os.path.join(out_dir, d) for d in runs] or [out_dir]
+
+
+def run_date(out_dir):
+    """The day the first run started, from Google Benchmark's context."""
+    first = run_dirs(out_dir)[0]
+    for name in sorted(os.listdir(first)):
+        if name.endswith(".json"):
+            with open(os.path.join(first, name)) as f:
+                date = json.load(f).get("context", {}).get("date", "")
+            if date:
+                return date[:10]
+    return None
 
 
 def load(run_dir, program):
@@ -186,8 +198,8 @@ def option(name):
 def main():
     out_dir = sys.argv[1]
     machine = option("--machine") or "unknown machine"
-    date = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d")
     rows, runs = evaluate(out_dir)
+    date = run_date(out_dir) or datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d")
     head, lines = table(rows)
     caption = "Measured on %s, %s; median of %d runs of each program.\n" % (machine, date, runs)
     if "--markdown" in sys.argv:
