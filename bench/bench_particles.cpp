@@ -98,24 +98,23 @@ void fill_shuffled(ofx_handle immortal) {
   }
 }
 
-// The same steps as Particle_Update, over packed records.
+// The same steps as Particle_Update, over packed records, walked by pointer
+// as the tightest loop over an array would be.
 void reference_update(std::vector<Record> &records) {
-  size_t n = records.size();
-  size_t i = 0;
-  while (i < n) {
-    Record &p = records[i];
-    p.x += p.vx;
-    p.y += p.vy;
-    p.z += p.vz;
-    p.vy += p.weight;
-    p.alpha -= p.fade;
-    if (p.alpha < 0.02) {
-      p = records[--n];
+  Record *p = records.data(), *end = p + records.size();
+  while (p < end) {
+    p->x += p->vx;
+    p->y += p->vy;
+    p->z += p->vz;
+    p->vy += p->weight;
+    p->alpha -= p->fade;
+    if (p->alpha < 0.02) {
+      *p = *--end;
     } else {
-      ++i;
+      ++p;
     }
   }
-  records.resize(n);
+  records.resize(static_cast<size_t>(end - records.data()));
 }
 
 std::vector<Record> reference_records() {
