@@ -8,13 +8,18 @@
 //
 // Render: Render_Particle2D of 50,000 particles in two textures against the
 // identical GL call sequence issued from here over packed records; the goal
-// for "ratio" is at most 1.05. Needs an X display (Mesa's llvmpipe under Xvfb).
+// for "ratio" is at most 1.05. Beside it, the same squares from client vertex
+// arrays (filled from the records on every draw, one glDrawArrays per
+// texture), checked once to give the same pixels: what immediate mode costs
+// on this driver, with no goal. Needs an X display (Mesa's llvmpipe under
+// Xvfb).
 //
 // The library's statics are process-wide: the packed cases run first, on a
 // fresh pool ("adjacent" shows how packed the records are in list order).
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -93,24 +98,23 @@ void fill_shuffled(ofx_handle immortal) {
   }
 }
 
-// The same steps as Particle_Update, over packed records.
+// The same steps as Particle_Update, over packed records, walked by pointer
+// as the tightest loop over an array would be.
 void reference_update(std::vector<Record> &records) {
-  size_t n = records.size();
-  size_t i = 0;
-  while (i < n) {
-    Record &p = records[i];
-    p.x += p.vx;
-    p.y += p.vy;
-    p.z += p.vz;
-    p.vy += p.weight;
-    p.alpha -= p.fade;
-    if (p.alpha < 0.02) {
-      p = records[--n];
+  Record *p = records.data(), *end = p + records.size();
+  while (p < end) {
+    p->x += p->vx;
+    p->y += p->vy;
+    p->z += p->vz;
+    p->vy += p->weight;
+    p->alpha -= p->fade;
+    if (p->alpha < 0.02) {
+      *p = *--end;
     } else {
-      ++i;
+      ++p;
     }
   }
-  records.resize(n);
+  records.resize(static_cast<size_t>(end - records.data()));
 }
 
 std::vector<Record> reference_records() {
@@ -188,8 +192,11 @@ Scene &scene() {
   glDisable(GL_BLEND);
   GLuint names[2];
   glGenTextures(2, names);
-  unsigned char pixels[4 * 4 * 4] = {};
+  // A different pattern in each, so that the pixel check below would see a
+  // wrong texture, coordinate or colour.
+  unsigned char pixels[4 * 4 * 4];
   for (GLuint n : names) {
+    for (int i = 0; i < 4 * 4 * 4; ++i) pixels[i] = static_cast<unsigned char>(40 + 13 * i + 90 * (n == names[1]));
     glBindTexture(GL_TEXTURE_2D, n);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
   }
@@ -240,7 +247,73 @@ void reference_render(const std::vector<Record> &records) {
   if (current != 0) fx::Texture_Off(current, 0);
 }
 
-void render_against_reference(benchmark::State &state, bool scatter) {
+// The same squares from client vertex arrays: positions, texture coordinates
+// (for both units, as Render_QuadFast sends them) and colours filled from the
+// records, then one glDrawArrays(GL_QUADS) per run of one texture.
+struct Vertex {
+  float s, t;
+  float r, g, b, a;
+  float x, y;
+};
+
+void array_render(const std::vector<Record> &records) {
+  static std::vector<Vertex> vertices;
+  vertices.resize(records.size() * 4);
+  Vertex *v = vertices.data();
+  for (const Record &p : records) {
+    const float a = static_cast<float>(p.alpha);
+    const float size = static_cast<float>(p.z);
+    const float left = static_cast<float>(p.x) - size / 2, top = -(static_cast<float>(p.y) - size / 2);
+    const float right = left + size, bottom = top - size;
+    // Corners in the order that makes Mesa split the quad (v0 v1 v3, v1 v2 v3)
+    // into the very triangles Render_QuadFast sends; with another order one
+    // pixel in a frame differs by a rounding step.
+    *v++ = {1, 0, a, a, a, a, left, top};
+    *v++ = {0, 0, a, a, a, a, right, top};
+    *v++ = {0, 1, a, a, a, a, right, bottom};
+    *v++ = {1, 1, a, a, a, a, left, bottom};
+  }
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  fx::Texture_AllOff();
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &vertices[0].x);
+  glColorPointer(4, GL_FLOAT, sizeof(Vertex), &vertices[0].r);
+  for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
+    glClientActiveTexture(unit);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &vertices[0].s);
+  }
+  ofx_handle current = 0;
+  size_t first = 0;
+  for (size_t i = 0; i <= records.size(); ++i) {
+    if (i < records.size() && records[i].texture == current) continue;
+    if (i > first) glDrawArrays(GL_QUADS, static_cast<GLint>(first * 4), static_cast<GLsizei>((i - first) * 4));
+    if (i == records.size()) break;
+    current = records[i].texture;
+    fx::Texture_Activate(current, 0);
+    first = i;
+  }
+  if (current != 0) fx::Texture_Off(current, 0);
+  for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
+    glClientActiveTexture(unit);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  }
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+std::vector<unsigned char> frame_after(void (*draw)(const std::vector<Record> &), const std::vector<Record> &records) {
+  glClear(GL_COLOR_BUFFER_BIT);
+  draw(records);
+  std::vector<unsigned char> pixels(size_t{fxtest::kWidth} * fxtest::kHeight * 4);
+  glReadPixels(0, 0, fxtest::kWidth, fxtest::kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
+void library_render(const std::vector<Record> &) { fx::Render_Particle2D(); }
+
+void render_against(benchmark::State &state, bool scatter, void (*reference)(const std::vector<Record> &)) {
   Scene &s = scene();
   if (!s.ready) {
     state.SkipWithError("no GL context (is DISPLAY set?)");
@@ -258,8 +331,17 @@ void render_against_reference(benchmark::State &state, bool scatter) {
   state.counters["adjacent"] = adjacent_share();
 
   // Once each untimed: the driver prepares its state for the first draws.
-  fx::Render_Particle2D();
-  reference_render(s.records);
+  const std::vector<unsigned char> library_frame = frame_after(library_render, s.records);
+  if (frame_after(reference, s.records) != library_frame) {
+    state.SkipWithError("the reference does not draw the same pixels");
+    empty_list();
+    return;
+  }
+  if (std::count(library_frame.begin(), library_frame.end(), 0) == static_cast<std::ptrdiff_t>(library_frame.size())) {
+    state.SkipWithError("nothing was drawn");
+    empty_list();
+    return;
+  }
   glFinish();
 
   Clock::duration lib{}, ref{};
@@ -272,7 +354,7 @@ void render_against_reference(benchmark::State &state, bool scatter) {
         glFinish();
         lib += Clock::now() - t0;
       } else {
-        reference_render(s.records);
+        reference(s.records);
         glFinish();
         ref += Clock::now() - t0;
       }
@@ -285,12 +367,14 @@ void render_against_reference(benchmark::State &state, bool scatter) {
 
 // Records as a fresh pool hands them out, and after spawn-and-fade cycles
 // scattered them.
-void BM_RenderPacked(benchmark::State &state) { render_against_reference(state, false); }
-void BM_RenderScattered(benchmark::State &state) { render_against_reference(state, true); }
+void BM_RenderPacked(benchmark::State &state) { render_against(state, false, reference_render); }
+void BM_RenderScattered(benchmark::State &state) { render_against(state, true, reference_render); }
+void BM_RenderPackedArrays(benchmark::State &state) { render_against(state, false, array_render); }
 
 // In this order: the packed cases need the pool before any shuffling.
 BENCHMARK(BM_UpdateSpawnOrder)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderPacked)->MinTime(5.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderPackedArrays)->MinTime(5.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateShuffled)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderScattered)->MinTime(5.0)->Unit(benchmark::kMillisecond);
 

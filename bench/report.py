@@ -1,33 +1,55 @@
 #!/usr/bin/env python3
 """Prints the benchmark table from Google Benchmark JSON files.
 
-    report.py OUT_DIR [--markdown]
+    report.py OUT_DIR [--markdown] [--json FILE] [--readme FILE] [--machine TEXT]
 
-Each row compares one workload of the library with a reference measured in the
-same run of the same program: ratio = library time / reference time, goal is
-the largest ratio that meets the target.
+OUT_DIR holds one directory per run (run-1, run-2, ...), each with one JSON
+file per program; a directory of JSON files without run directories counts as
+one run. Each row compares one workload of the library with a reference
+measured in the same run of the same program: ratio = library time /
+reference time. A row's ratio is the median of its ratios over the runs, and
+its spread is their lowest and highest; the times shown are medians too. goal
+is the largest ratio that meets the target, None for rows shown as context.
+
+--json writes the rows, medians, spreads, goals, the machine and the date;
+--markdown prints the table as the README carries it; --readme replaces the
+table in that file between the generated-table markers. The exit status is 1
+when a row with a goal misses it or did not run.
 """
+import datetime
 import json
 import os
+import statistics
 import sys
 
 # workload, program, library measure, reference measure, reference name, goal.
 # A measure is a benchmark's name (its time per iteration) or
 # "benchmark:counter" (a counter in nanoseconds that it reports).
 ROWS = [
-    ("Pixel conversion, 1024x1024 24-bit image", "bench_convert", "BM_Convert/24", "BM_Decode/24",
-     "FreeImage PNG decode", 0.25),
-    ("Pixel conversion, 1024x1024 32-bit image", "bench_convert", "BM_Convert/32", "BM_Decode/32",
-     "FreeImage PNG decode", 0.25),
+    ("Pixel conversion, 1024x1024 24-bit image", "bench_convert", "BM_ConvertOverFreeImage/24:lib_ns",
+     "BM_ConvertOverFreeImage/24:ref_ns", "FreeImage_ConvertTo32Bits, same bitmap", 0.35),
+    ("Pixel conversion, 1024x1024 32-bit image", "bench_convert", "BM_ConvertOverFreeImage/32:lib_ns",
+     "BM_ConvertOverFreeImage/32:ref_ns", "FreeImage_ConvertTo32Bits, same bitmap", 0.35),
+    ("Pixel conversion, 1024x1024 24-bit image", "bench_convert", "BM_ConvertOverCopy/24:lib_ns",
+     "BM_ConvertOverCopy/24:ref_ns", "warm malloc + memcpy of the 4 MB result", None),
+    ("Pixel conversion, 1024x1024 32-bit image", "bench_convert", "BM_ConvertOverCopy/32:lib_ns",
+     "BM_ConvertOverCopy/32:ref_ns", "warm malloc + memcpy of the 4 MB result", None),
+    ("Pixel conversion, 1024x1024 24-bit image", "bench_convert", "BM_ConvertOverDecode/24:lib_ns",
+     "BM_ConvertOverDecode/24:ref_ns", "FreeImage PNG decode of the file", None),
+    ("Pixel conversion, 1024x1024 32-bit image", "bench_convert", "BM_ConvertOverDecode/32:lib_ns",
+     "BM_ConvertOverDecode/32:ref_ns", "FreeImage PNG decode of the file", None),
     ("Particle_Update, 50,000 live, spawn order (per particle)", "bench_particles",
      "BM_UpdateSpawnOrder:lib_ns_per_particle", "BM_UpdateSpawnOrder:ref_ns_per_particle",
-     "contiguous array, same arithmetic", 2.0),
+     "contiguous array, same arithmetic", 1.10),
     ("Particle_Update, 50,000 live, after spawn-and-fade churn (per particle)", "bench_particles",
      "BM_UpdateShuffled:lib_ns_per_particle", "BM_UpdateShuffled:ref_ns_per_particle",
-     "contiguous array, same arithmetic", 2.0),
+     "contiguous array, same arithmetic", 1.45),
     ("Render_Particle2D, 50,000 in two textures (per particle)", "bench_particles",
      "BM_RenderPacked:lib_ns_per_particle", "BM_RenderPacked:ref_ns_per_particle",
      "identical GL calls from the host", 1.05),
+    ("Render_Particle2D, 50,000 in two textures (per particle)", "bench_particles",
+     "BM_RenderPackedArrays:lib_ns_per_particle", "BM_RenderPackedArrays:ref_ns_per_particle",
+     "same squares from client vertex arrays (what immediate mode costs on this driver)", None),
     ("Render_Particle2D, 50,000 scattered records (per particle)", "bench_particles",
      "BM_RenderScattered:lib_ns_per_particle", "BM_RenderScattered:ref_ns_per_particle",
      "identical GL calls from the host", 1.05),
@@ -42,10 +64,29 @@ ROWS = [
 ]
 
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+BEGIN = "<!-- bench table: generated -->"
+END = "<!-- end of bench table -->"
 
 
-def load(out_dir, program):
-    path = os.path.join(out_dir, program + ".json")
+def run_dirs(out_dir):
+    runs = sorted((d for d in os.listdir(out_dir) if d.startswith("run-")), key=lambda d: int(d[4:] or 0))
+    return [os.path.join(out_dir, d) for d in runs] or [out_dir]
+
+
+def run_date(out_dir):
+    """The day the first run started, from Google Benchmark's context."""
+    first = run_dirs(out_dir)[0]
+    for name in sorted(os.listdir(first)):
+        if name.endswith(".json"):
+            with open(os.path.join(first, name)) as f:
+                date = json.load(f).get("context", {}).get("date", "")
+            if date:
+                return date[:10]
+    return None
+
+
+def load(run_dir, program):
+    path = os.path.join(run_dir, program + ".json")
     if not os.path.exists(path):
         return None
     with open(path) as f:
@@ -55,7 +96,7 @@ def load(out_dir, program):
 def find(benchmarks, name):
     for b in benchmarks or []:
         full = b["name"]
-        if b.get("run_type", "iteration") != "iteration":
+        if b.get("run_type", "iteration") != "iteration" or "error_occurred" in b:
             continue
         if full == name or full.startswith(name + "/"):
             return b
@@ -77,36 +118,103 @@ def fmt_time(v):
         return "%.2f ms" % (v / 1e6)
     if v >= 1e3:
         return "%.1f us" % (v / 1e3)
-    return "%.1f ns" % v
+    return "%.2f ns" % v
+
+
+def evaluate(out_dir):
+    """One dict per row: the measures of every run that gave both, and their medians and spreads."""
+    runs = run_dirs(out_dir)
+    cache = {}
+    rows = []
+    for workload, program, lib, ref, ref_name, goal in ROWS:
+        libs, refs, ratios = [], [], []
+        for run in runs:
+            if (run, program) not in cache:
+                cache[run, program] = load(run, program)
+            a, b = measure(cache[run, program], lib), measure(cache[run, program], ref)
+            if a is not None and b is not None and b > 0:
+                libs.append(a)
+                refs.append(b)
+                ratios.append(a / b)
+        row = {"workload": workload, "program": program, "reference": ref_name, "goal": goal, "runs": len(ratios)}
+        if ratios:
+            row["library_ns"] = {"median": statistics.median(libs), "min": min(libs), "max": max(libs)}
+            row["reference_ns"] = {"median": statistics.median(refs), "min": min(refs), "max": max(refs)}
+            row["ratio"] = {"median": statistics.median(ratios), "min": min(ratios), "max": max(ratios),
+                            "each_run": ratios}
+            row["met"] = None if goal is None else statistics.median(ratios) <= goal
+        else:
+            row["met"] = None if goal is None else False
+        rows.append(row)
+    return rows, len(runs)
+
+
+def table(rows):
+    head = ("Workload", "This library", "Reference", "Ratio (median)", "Spread over runs", "Goal", "Met")
+    lines = []
+    for r in rows:
+        goal = "no goal" if r["goal"] is None else "<= %g" % r["goal"]
+        met = "-" if r["goal"] is None else ("yes" if r["met"] else "no")
+        if "ratio" not in r:
+            lines.append((r["workload"], "not run", r["reference"], "-", "-", goal, met))
+            continue
+        q = r["ratio"]
+        lines.append((r["workload"], fmt_time(r["library_ns"]["median"]),
+                      "%s: %s" % (r["reference"], fmt_time(r["reference_ns"]["median"])),
+                      "%.3f" % q["median"], "%.3f-%.3f (%d runs)" % (q["min"], q["max"], r["runs"]), goal, met))
+    return head, lines
+
+
+def markdown(head, lines):
+    out = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
+    out += ["| " + " | ".join(r) + " |" for r in lines]
+    return "\n".join(out) + "\n"
+
+
+def plain(head, lines):
+    widths = [max(len(str(r[i])) for r in lines + [head]) for i in range(len(head))]
+    return "\n".join("  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip() for r in [head] + lines) + "\n"
+
+
+def replace_in_readme(path, block):
+    with open(path) as f:
+        text = f.read()
+    start, end = text.find(BEGIN), text.find(END)
+    if start < 0 or end < start:
+        raise SystemExit("%s: no %s ... %s markers" % (path, BEGIN, END))
+    with open(path, "w") as f:
+        f.write(text[:start + len(BEGIN)] + "\n" + block + text[end:])
+
+
+def option(name):
+    if name in sys.argv:
+        i = sys.argv.index(name)
+        if i + 1 < len(sys.argv):
+            return sys.argv[i + 1]
+        raise SystemExit("%s needs a value" % name)
+    return None
 
 
 def main():
     out_dir = sys.argv[1]
-    markdown = "--markdown" in sys.argv
-    rows, failed = [], 0
-    for workload, program, lib, ref, ref_name, goal in ROWS:
-        benchmarks = load(out_dir, program)
-        a, b = measure(benchmarks, lib), measure(benchmarks, ref)
-        if a is None or b is None:
-            rows.append((workload, "not run", ref_name, "-", "-" if goal is None else "<= %g" % goal, "no"))
-            failed += goal is not None
-            continue
-        ratio = a / b
-        met = "-" if goal is None else ("yes" if ratio <= goal else "no")
-        failed += met == "no"
-        rows.append((workload, fmt_time(a), "%s: %s" % (ref_name, fmt_time(b)), "%.3f" % ratio,
-                     "-" if goal is None else "<= %g" % goal, met))
-    head = ("Workload", "This library", "Reference", "Ratio", "Goal", "Met")
-    if markdown:
-        print("| " + " | ".join(head) + " |")
-        print("|" + "---|" * len(head))
-        for r in rows:
-            print("| " + " | ".join(r) + " |")
+    machine = option("--machine") or "unknown machine"
+    rows, runs = evaluate(out_dir)
+    date = run_date(out_dir) or datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d")
+    head, lines = table(rows)
+    caption = "Measured on %s, %s; median of %d runs of each program.\n" % (machine, date, runs)
+    if "--markdown" in sys.argv:
+        sys.stdout.write(markdown(head, lines))
     else:
-        widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(len(head))]
-        for r in [head] + rows:
-            print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)))
-    return 1 if failed else 0
+        sys.stdout.write(plain(head, lines))
+    json_path = option("--json")
+    if json_path:
+        with open(json_path, "w") as f:
+            json.dump({"machine": machine, "date": date, "runs": runs, "rows": rows}, f, indent=1)
+            f.write("\n")
+    readme = option("--readme")
+    if readme:
+        replace_in_readme(readme, caption + "\n" + markdown(head, lines))
+    return 1 if any(r["met"] is False for r in rows) else 0
 
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@
 #include "fx.h"
 #include "gl_context.h"
 #include "recorder.h"
+#include "texture/image.h"
 #include "texture_images.h"
 #include "texture_support.h"
 
@@ -245,22 +246,101 @@ TEST_F(GLTest, ImagesLargerThanGLCanHoldGiveZeroAndNoTexture) {
   EXPECT_NE(held(fx::Texture_Load(widest.c_str())), 0);
 }
 
+// Every way of converting a row, called inside the test: the plain loop, and
+// the SSSE3 and AVX2 ones where the processor has them.
+struct RowPath {
+  const char *name;
+  ofx::texture::RowConversion rows;
+};
+
+std::vector<RowPath> row_paths() {
+  std::vector<RowPath> paths = {{"plain", ofx::texture::rows::plain}};
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("ssse3")) {
+    EXPECT_NE(ofx::texture::rows::ssse3(), nullptr);
+    paths.push_back({"ssse3", ofx::texture::rows::ssse3()});
+  }
+#endif
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) {
+    EXPECT_NE(ofx::texture::rows::avx2(), nullptr);
+    paths.push_back({"avx2", ofx::texture::rows::avx2()});
+  }
+#endif
+  return paths;
+}
+
+// Black with any fourth byte (the key), one channel of 1 in each place (not
+// the key), or any bytes.
+void random_pixel(BYTE *p, int bpp, std::mt19937 &rng) {
+  const unsigned kind = rng() % 5;
+  for (int c = 0; c < bpp / 8; ++c) p[c] = kind == 4 ? static_cast<BYTE>(rng()) : 0;
+  if (kind >= 1 && kind <= 3) p[kind - 1] = 1;
+  if (bpp == 32) p[FI_RGBA_ALPHA] = static_cast<BYTE>(rng());
+}
+
 TEST(ConvertBitmap, ScanlinesGiveExactlyThePerPixelBytes) {
+  // Each row path, and whichever one the export picks on this machine. The
+  // SSSE3 and AVX2 rows take four and eight pixels a step from the right
+  // edge, so the widths cover every remainder and the narrowest rows, where
+  // the narrower loops finish the row.
+  const std::vector<RowPath> paths = row_paths();
   std::mt19937 rng(5);
+  std::vector<std::pair<int, int>> sizes = {{37, 23}, {64, 3}, {1024, 2}};
+  for (int w = 1; w <= 19; ++w) sizes.push_back({w, 2});
   for (int bpp : {24, 32}) {
-    // Odd sizes: 24-bit rows carry padding to four bytes.
-    for (auto [w, h] : {std::pair{37, 23}, std::pair{1, 1}, std::pair{64, 3}}) {
+    for (auto [w, h] : sizes) {
       FIBITMAP *dib = FreeImage_Allocate(w, h, bpp);
       for (int y = 0; y < h; ++y) {
+        // Odd sizes: 24-bit rows carry padding to four bytes, filled too.
         BYTE *line = FreeImage_GetScanLine(dib, y);
-        for (unsigned i = 0; i < FreeImage_GetLine(dib); ++i) line[i] = rng() % 4 == 0 ? 0 : static_cast<BYTE>(rng());
+        for (unsigned i = 0; i < FreeImage_GetLine(dib); ++i) line[i] = static_cast<BYTE>(rng());
+        for (int x = 0; x < w; ++x) random_pixel(line + x * (bpp / 8), bpp, rng);
       }
+      // The bitmap's own size, one pixel narrower, and larger than the
+      // bitmap (columns and rows beyond it come out transparent black).
+      for (auto [cw, ch] : {std::pair{w, h}, std::pair{w - 1, h}, std::pair{w + 5, h + 1}}) {
+        if (cw == 0) continue;
+        const std::vector<uint8_t> expected = per_pixel(dib, cw, ch);
+        for (const RowPath &path : paths) {
+          uint8_t *got = ofx::texture::convert_bitmap(dib, cw, ch, path.rows);
+          ASSERT_NE(got, nullptr);
+          EXPECT_EQ(std::memcmp(got, expected.data(), expected.size()), 0)
+              << path.name << ", " << bpp << " bits, " << cw << " x " << ch << " of " << w << " x " << h;
+          std::free(got);
+        }
+        const intptr_t got = fx::Convert_Bitmap(reinterpret_cast<ofx_handle>(dib), cw, ch);
+        ASSERT_NE(got, 0);
+        EXPECT_EQ(std::memcmp(reinterpret_cast<void *>(got), expected.data(), expected.size()), 0)
+            << "export, " << bpp << " bits, " << cw << " x " << ch << " of " << w << " x " << h;
+        std::free(reinterpret_cast<void *>(got));
+      }
+      FreeImage_Unload(dib);
+    }
+  }
+}
+
+TEST(ConvertBitmap, RowsReadNothingOutsideThePixels) {
+  // Pixels in memory of exactly their size, rows without padding, wrapped by
+  // FreeImage without a copy: under AddressSanitizer a row path that reads
+  // before a row's first pixel or past its last one fails here.
+  std::mt19937 rng(6);
+  for (int bpp : {24, 32}) {
+    for (int w = 1; w <= 19; ++w) {
+      const int h = 2, pitch = w * bpp / 8;
+      std::vector<BYTE> bits(static_cast<size_t>(pitch) * h);
+      for (int x = 0; x < w * h; ++x) random_pixel(&bits[static_cast<size_t>(x) * (bpp / 8)], bpp, rng);
+      FIBITMAP *dib = FreeImage_ConvertFromRawBitsEx(FALSE, bits.data(), FIT_BITMAP, w, h, pitch, bpp,
+                                                     FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, FALSE);
+      ASSERT_NE(dib, nullptr);
       const std::vector<uint8_t> expected = per_pixel(dib, w, h);
-      const intptr_t got = fx::Convert_Bitmap(reinterpret_cast<ofx_handle>(dib), w, h);
-      ASSERT_NE(got, 0);
-      EXPECT_EQ(std::memcmp(reinterpret_cast<void *>(got), expected.data(), expected.size()), 0)
-          << bpp << " bits, " << w << " x " << h;
-      std::free(reinterpret_cast<void *>(got));
+      for (const RowPath &path : row_paths()) {
+        uint8_t *got = ofx::texture::convert_bitmap(dib, w, h, path.rows);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(std::memcmp(got, expected.data(), expected.size()), 0) << path.name << ", " << bpp << " bits, " << w;
+        std::free(got);
+      }
       FreeImage_Unload(dib);
     }
   }

@@ -49,11 +49,32 @@ Particle *spawn(const Particle &kind, float x, float y, float z, float vx, float
 // records in between.
 constexpr int32_t kUpdateAhead = 16;
 
+// A record spawned right after its list predecessor usually sits right after
+// it in the pool, so its address is known before its entry is read. Walking
+// by that address, once the entry has confirmed it, lets the record's loads
+// start without waiting for the entry's; the empty asm keeps the compiler
+// from merging the two equal pointers back into the loaded one.
+inline Particle *as_computed(Particle *p) {
+#if defined(__GNUC__)
+  asm("" : "+r"(p));
+#endif
+  return p;
+}
+
 void update() {
+  Particle **const entries = live.entries;
+  int32_t n = live.count;  // nothing else changes the list during the walk
+  Particle *next = nullptr;  // where a record adjacent to the last one would be
   int32_t i = 0;
-  while (i < live.count) {
-    if (i + kUpdateAhead < live.count) fetch_ahead(live.entries[i + kUpdateAhead]);
-    Particle *p = live.entries[i];
+  while (i < n) {
+    Particle *p = entries[i];
+    if (p == next) {
+      p = as_computed(next);
+    } else if (i + kUpdateAhead < n) {
+      // Records out of memory order: the hardware cannot guess the next ones,
+      // so ask for one further down the list.
+      fetch_ahead(entries[i + kUpdateAhead]);
+    }
     // The position moves with the velocity from before this step.
     p->x += p->vx;
     p->y += p->vy;
@@ -64,12 +85,15 @@ void update() {
     if (p->alpha < 0.02) {
       // The last entry fills the gap and is examined next, in this same slot:
       // it has not been advanced yet in this call.
-      live.entries[i] = live.entries[--live.count];
+      entries[i] = entries[--n];
       return_record(p);
+      next = nullptr;
     } else {
       ++i;
+      next = p + 1;
     }
   }
+  live.count = n;
 }
 
 }  // namespace ofx::particle

@@ -11,19 +11,6 @@
 namespace ofx::texture {
 namespace {
 
-// One output row from one scanline: source pixels run right to left, `step`
-// bytes apart, in FreeImage's byte order.
-void convert_row(uint8_t *out, const BYTE *last, uint32_t count, unsigned step) {
-  const BYTE *p = last;
-  for (uint32_t x = 0; x < count; ++x, p -= step, out += 4) {
-    const uint8_t r = p[FI_RGBA_RED], g = p[FI_RGBA_GREEN], b = p[FI_RGBA_BLUE];
-    out[0] = r;
-    out[1] = g;
-    out[2] = b;
-    out[3] = (r | g | b) != 0 ? 255 : 0;  // black is the transparent colour key
-  }
-}
-
 struct UnloadBitmap {
   void operator()(FIBITMAP *b) const { FreeImage_Unload(b); }
 };
@@ -48,6 +35,10 @@ bool readable_as_is(FIBITMAP *bitmap) {
 }  // namespace
 
 uint8_t *convert_bitmap(FIBITMAP *bitmap, uint32_t width, uint32_t height) {
+  return convert_bitmap(bitmap, width, height, rows::best());
+}
+
+uint8_t *convert_bitmap(FIBITMAP *bitmap, uint32_t width, uint32_t height, RowConversion convert_row) {
   if (bitmap == nullptr || width == 0 || height == 0) return nullptr;
   if (width > SIZE_MAX / 4 / (uint64_t{height} + 1)) return nullptr;
   const size_t row_bytes = static_cast<size_t>(width) * 4;
@@ -73,9 +64,8 @@ uint8_t *convert_bitmap(FIBITMAP *bitmap, uint32_t width, uint32_t height) {
       continue;
     }
     std::memset(row, 0, static_cast<size_t>(skip) * 4);
-    const BYTE *last = FreeImage_GetScanLine(src, static_cast<int>(line)) +
-                       static_cast<size_t>(width - 1 - skip) * step;
-    convert_row(row + static_cast<size_t>(skip) * 4, last, width - skip, step);
+    convert_row(row + static_cast<size_t>(skip) * 4, FreeImage_GetScanLine(src, static_cast<int>(line)), width - skip,
+                step);
   }
   return out;
 }

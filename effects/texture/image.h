@@ -34,4 +34,19 @@ bool read_regular_file(const char *file_name, FileBytes &out);
 // allocation fails. The bitmap itself is left as it is.
 uint8_t *convert_bitmap(FIBITMAP *bitmap, uint32_t width, uint32_t height);
 
+// One output row of the conversion from `count` pixels of a 24- or 32-bit
+// scanline, `step` bytes apart: the last pixel first, alpha from the colour key.
+using RowConversion = void (*)(uint8_t *out, const BYTE *scanline, uint32_t count, unsigned step);
+
+namespace rows {
+void plain(uint8_t *out, const BYTE *scanline, uint32_t count, unsigned step);
+// Null where the processor or the build lacks the instructions.
+RowConversion ssse3();
+RowConversion avx2();
+RowConversion best();  // the fastest of these: what convert_bitmap uses
+}  // namespace rows
+
+// convert_bitmap with a given row conversion; every one gives the same bytes.
+uint8_t *convert_bitmap(FIBITMAP *bitmap, uint32_t width, uint32_t height, RowConversion convert_row);
+
 }  // namespace ofx::texture
