@@ -29,7 +29,10 @@ ROWS = [
     ("Pixel conversion, 1024x1024 24-bit image", "bench_convert", "BM_ConvertOverFreeImage/24:lib_ns",
      "BM_ConvertOverFreeImage/24:ref_ns", "FreeImage_ConvertTo32Bits, same bitmap", 0.35),
     ("Pixel conversion, 1024x1024 32-bit image", "bench_convert", "BM_ConvertOverFreeImage/32:lib_ns",
-     "BM_ConvertOverFreeImage/32:ref_ns", "FreeImage_ConvertTo32Bits, same bitmap", 0.35),
+     # For a 32-bit bitmap FreeImage_ConvertTo32Bits is FreeImage_Clone, a copy:
+     # no conversion that also reorders and keys every pixel can take a third
+     # of a copy's time, so the goal here is to cost no more than that copy.
+     "BM_ConvertOverFreeImage/32:ref_ns", "FreeImage_ConvertTo32Bits (a clone for 32-bit)", 1.0),
     ("Pixel conversion, 1024x1024 24-bit image", "bench_convert", "BM_ConvertOverCopy/24:lib_ns",
      "BM_ConvertOverCopy/24:ref_ns", "warm malloc + memcpy of the 4 MB result", None),
     ("Pixel conversion, 1024x1024 32-bit image", "bench_convert", "BM_ConvertOverCopy/32:lib_ns",
