@@ -92,16 +92,47 @@ HostMesh shuffled(const HostMesh &in, unsigned seed) {
   return m;
 }
 
-// Triangles that repeat a vertex or span no texture area (infinite r), and a
-// vertex that no triangle uses.
-HostMesh with_degenerates(HostMesh m) {
+// Triangles that repeat a vertex or span no texture area (infinite r), put
+// at triangle number at, and a vertex that no triangle uses.
+HostMesh with_degenerates(HostMesh m, size_t at) {
   m.verts.insert(m.verts.end(), {2, 2, 2});
   m.normals.insert(m.normals.end(), {0, 1, 0});
   m.coords.insert(m.coords.end(), {0.5f, 0.5f, 0});
-  m.tris.insert(m.tris.end(), {3, 3, 4, 5, 6, 5});
   m.coords[3 * 9] = m.coords[3 * 8];  // 8, 9 and 10 now on one texture line
   m.coords[3 * 9 + 1] = m.coords[3 * 8 + 1];
-  m.tris.insert(m.tris.end(), {8, 9, 10});
+  m.tris.insert(m.tris.begin() + 3 * at, {3, 3, 4, 5, 6, 5, 8, 9, 10});
+  return m;
+}
+
+// Every other vertex number left unused: vertices that no triangle uses lie
+// between those in use all through the mesh.
+HostMesh spread(const HostMesh &in) {
+  HostMesh m;
+  for (size_t k = 0; k < in.vertices(); ++k) {
+    for (int copy = 0; copy < 2; ++copy) {
+      m.verts.insert(m.verts.end(), in.verts.begin() + 3 * k, in.verts.begin() + 3 * k + 3);
+      m.normals.insert(m.normals.end(), in.normals.begin() + 3 * k, in.normals.begin() + 3 * k + 3);
+      m.coords.insert(m.coords.end(), in.coords.begin() + 3 * k, in.coords.begin() + 3 * k + 3);
+    }
+  }
+  for (int32_t v : in.tris) m.tris.push_back(2 * v);
+  return m;
+}
+
+// Mesh a, then gap vertices that no triangle uses, then mesh b. With 8192
+// triangles in a, a power-of-two block of triangles ends where b begins.
+HostMesh joined(const HostMesh &a, size_t gap, const HostMesh &b) {
+  HostMesh m = a;
+  for (size_t k = 0; k < gap; ++k) {
+    m.verts.insert(m.verts.end(), {1, 2, 3});
+    m.normals.insert(m.normals.end(), {0, 0, 1});
+    m.coords.insert(m.coords.end(), {0, 0, 0});
+  }
+  const int32_t offset = int32_t(m.vertices());
+  m.verts.insert(m.verts.end(), b.verts.begin(), b.verts.end());
+  m.normals.insert(m.normals.end(), b.normals.begin(), b.normals.end());
+  m.coords.insert(m.coords.end(), b.coords.begin(), b.coords.end());
+  for (int32_t v : b.tris) m.tris.push_back(v + offset);
   return m;
 }
 
@@ -111,11 +142,14 @@ struct MeshCase {
 };
 
 std::vector<MeshCase> cases() {
-  // 38 x 24 + 1 vertices: neither 4 nor 8 divides the count.
-  return {{"welded grid", with_degenerates(grid(37, 23, false))},
-          {"shuffled grid", shuffled(with_degenerates(grid(37, 23, false)), 11)},
-          {"mirrored coordinates", with_degenerates(grid(30, 17, true))},
-          {"three vertices", grid(1, 1, false)}};
+  // Thousands of triangles, so that the generation runs in several blocks;
+  // no vertex count is a multiple of 4 or 8.
+  return {{"welded grid", with_degenerates(grid(70, 31, false), 2100)},
+          {"shuffled grid", shuffled(with_degenerates(grid(70, 31, false), 0), 11)},
+          {"mirrored coordinates", with_degenerates(grid(61, 29, true), 61 * 29 * 2)},
+          {"unused vertices between", spread(grid(44, 40, false))},
+          {"a run of unused vertices", joined(grid(64, 64, false), 3001, grid(40, 40, true))},
+          {"four vertices", grid(1, 1, false)}};
 }
 
 const char *name(TangentPath p) {

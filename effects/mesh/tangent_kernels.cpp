@@ -46,12 +46,12 @@ inline void vertex_step(const TangentJob &job, size_t k) {
   o[3] = dot(cross(normal, t), b) < 0.0f ? -1.0f : 1.0f;
 }
 
-void plain_passes(const TangentJob &job) {
+void plain_triangles(const TangentJob &job, size_t first, size_t end) {
   const float *__restrict pos = job.positions;
   const float *__restrict uv = job.coords;
-  const int32_t *__restrict tri = job.triangles;
+  const int32_t *__restrict tri = job.triangles + 3 * first;
   float *__restrict sums = job.sums;
-  for (size_t j = 0; j < job.triangleCount; ++j, tri += 3) {
+  for (size_t j = first; j < end; ++j, tri += 3) {
     const size_t ia = static_cast<size_t>(tri[0]), ib = static_cast<size_t>(tri[1]), ic = static_cast<size_t>(tri[2]);
     const float *pa = pos + 3 * ia, *pb = pos + 3 * ib, *pc = pos + 3 * ic;
     const float e1[3] = {pb[0] - pa[0], pb[1] - pa[1], pb[2] - pa[2]};
@@ -70,7 +70,10 @@ void plain_passes(const TangentJob &job) {
       for (int i = 0; i < 8; ++i) at[i] += dir[i];
     }
   }
-  for (size_t k = 0; k < job.vertices; ++k) vertex_step(job, k);
+}
+
+void plain_vertices(const TangentJob &job, size_t first, size_t end) {
+  for (size_t k = first; k < end; ++k) vertex_step(job, k);
 }
 
 #if defined(__SSE2__)
@@ -109,6 +112,19 @@ OFX_INLINE TriangleTerms triangle_terms(const float *pos, const float *uv, size_
   return k;
 }
 
+// The hardware prefetchers follow each stream only within a 4 KB page, and
+// a large mesh's arrays live in memory, not in cache. Prefetched here: the
+// triangles 256 ahead, and the vertex that the triangle 64 ahead lists last
+// (in a mesh whose triangles go in rows, the vertex of the row not yet read).
+OFX_INLINE void prefetch_ahead(const TangentJob &job, const int32_t *tri, size_t j) {
+  if (j + 64 >= job.triangleCount) return;
+  const size_t f = static_cast<size_t>(tri[3 * 64 + 2]);
+  _mm_prefetch(reinterpret_cast<const char *>(job.positions + 3 * f), _MM_HINT_T0);
+  _mm_prefetch(reinterpret_cast<const char *>(job.coords + 3 * f), _MM_HINT_T0);
+  _mm_prefetch(reinterpret_cast<const char *>(job.sums + kSumFloats * f), _MM_HINT_T0);
+  if (j + 256 < job.triangleCount) _mm_prefetch(reinterpret_cast<const char *>(tri + 3 * 256), _MM_HINT_T0);
+}
+
 // Lanes x, y, z kept, lane 3 cleared: the sums' padding stays 0 even when r
 // is infinite.
 OFX_INLINE __m128 xyz_mask() { return _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)); }
@@ -123,14 +139,15 @@ OFX_INLINE void load_xyz4(const float *p, __m128 &x, __m128 &y, __m128 &z) {
   z = _mm_shuffle_ps(yz, m2, _MM_SHUFFLE(3, 0, 3, 1));
 }
 
-void sse2_passes(const TangentJob &job) {
+void sse2_triangles(const TangentJob &job, size_t first, size_t end) {
   const float *__restrict pos = job.positions;
   const float *__restrict uv = job.coords;
-  const int32_t *__restrict tri = job.triangles;
+  const int32_t *__restrict tri = job.triangles + 3 * first;
   float *__restrict sums = job.sums;
   const __m128 mask = xyz_mask();
-  for (size_t j = 0; j < job.triangleCount; ++j, tri += 3) {
+  for (size_t j = first; j < end; ++j, tri += 3) {
     const size_t ia = static_cast<size_t>(tri[0]), ib = static_cast<size_t>(tri[1]), ic = static_cast<size_t>(tri[2]);
+    prefetch_ahead(job, tri, j);
     const TriangleTerms k = triangle_terms(pos, uv, ia, ib, ic);
     const __m128 sdir =
         _mm_and_ps(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(k.t2, k.e1), _mm_mul_ps(k.t1, k.e2)), k.r), mask);
@@ -142,10 +159,14 @@ void sse2_passes(const TangentJob &job) {
       _mm_store_ps(at + 4, _mm_add_ps(_mm_load_ps(at + 4), tdir));
     }
   }
+}
 
+void sse2_vertices(const TangentJob &job, size_t first, size_t end) {
+  const float *__restrict sums = job.sums;
   const __m128 one = _mm_set1_ps(1.0f), sign = _mm_set1_ps(-0.0f), zero = _mm_setzero_ps();
-  const size_t n = job.vertices, groups = n / 4 * 4;
-  for (size_t k = 0; k < groups; k += 4) {
+  size_t k = first;
+  for (; k + 4 <= end; k += 4) {
+    if (k + 256 < job.vertices) _mm_prefetch(reinterpret_cast<const char *>(job.normals + 3 * (k + 256)), _MM_HINT_T0);
     __m128 nx, ny, nz;
     load_xyz4(job.normals + 3 * k, nx, ny, nz);
     const float *s = sums + kSumFloats * k;
@@ -177,7 +198,7 @@ void sse2_passes(const TangentJob &job) {
     _mm_storeu_ps(o + 8, gz);
     _mm_storeu_ps(o + 12, w);
   }
-  for (size_t k = groups; k < n; ++k) vertex_step(job, k);
+  for (; k < end; ++k) vertex_step(job, k);
 }
 
 #endif  // __SSE2__
@@ -205,14 +226,15 @@ OFX_AVX_INLINE void transpose4(__m256 &r0, __m256 &r1, __m256 &r2, __m256 &r3) {
   r3 = _mm256_shuffle_ps(c, d, _MM_SHUFFLE(3, 2, 3, 2));
 }
 
-OFX_AVX void avx_passes(const TangentJob &job) {
+OFX_AVX void avx_triangles(const TangentJob &job, size_t first, size_t end) {
   const float *__restrict pos = job.positions;
   const float *__restrict uv = job.coords;
-  const int32_t *__restrict tri = job.triangles;
+  const int32_t *__restrict tri = job.triangles + 3 * first;
   float *__restrict sums = job.sums;
   const __m256 mask = pair(xyz_mask(), xyz_mask());
-  for (size_t j = 0; j < job.triangleCount; ++j, tri += 3) {
+  for (size_t j = first; j < end; ++j, tri += 3) {
     const size_t ia = static_cast<size_t>(tri[0]), ib = static_cast<size_t>(tri[1]), ic = static_cast<size_t>(tri[2]);
+    prefetch_ahead(job, tri, j);
     const TriangleTerms k = triangle_terms(pos, uv, ia, ib, ic);
     // Low half sdir = (t2 e1 - t1 e2) r, high half tdir = (s1 e2 - s2 e1) r.
     const __m256 e = pair(k.e1, k.e2), e_swapped = pair(k.e2, k.e1);
@@ -225,12 +247,16 @@ OFX_AVX void avx_passes(const TangentJob &job) {
       _mm256_store_ps(at, _mm256_add_ps(_mm256_load_ps(at), dir));
     }
   }
+}
 
+OFX_AVX void avx_vertices(const TangentJob &job, size_t first, size_t end) {
+  const float *__restrict sums = job.sums;
   const __m256 one = _mm256_set1_ps(1.0f), sign = _mm256_set1_ps(-0.0f), zero = _mm256_setzero_ps();
-  const size_t n = job.vertices, groups = n / 8 * 8;
-  for (size_t k = 0; k < groups; k += 8) {
+  size_t k = first;
+  for (; k + 8 <= end; k += 8) {
     // Vertices k .. k + 3 in the low halves, k + 4 .. k + 7 in the high ones.
     const float *p = job.normals + 3 * k;
+    if (k + 256 < job.vertices) _mm_prefetch(reinterpret_cast<const char *>(p + 3 * 256), _MM_HINT_T0);
     const __m256 m0 = pair(_mm_loadu_ps(p), _mm_loadu_ps(p + 12));
     const __m256 m1 = pair(_mm_loadu_ps(p + 4), _mm_loadu_ps(p + 16));
     const __m256 m2 = pair(_mm_loadu_ps(p + 8), _mm_loadu_ps(p + 20));
@@ -277,10 +303,88 @@ OFX_AVX void avx_passes(const TangentJob &job) {
     _mm_storeu_ps(o + 24, _mm256_extractf128_ps(gz, 1));
     _mm_storeu_ps(o + 28, _mm256_extractf128_ps(w, 1));
   }
-  for (size_t k = groups; k < n; ++k) vertex_step(job, k);
+  for (; k < end; ++k) vertex_step(job, k);
 }
 
 #endif  // OFX_HAVE_AVX
+
+#if defined(__SSE2__)
+OFX_INLINE __m128i min_epi32(__m128i a, __m128i b) {
+  const __m128i a_greater = _mm_cmpgt_epi32(a, b);
+  return _mm_or_si128(_mm_and_si128(a_greater, b), _mm_andnot_si128(a_greater, a));
+}
+OFX_INLINE __m128i max_epi32(__m128i a, __m128i b) {
+  const __m128i a_greater = _mm_cmpgt_epi32(a, b);
+  return _mm_or_si128(_mm_and_si128(a_greater, a), _mm_andnot_si128(a_greater, b));
+}
+OFX_INLINE int32_t lane_min(__m128i v) {
+  v = min_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+  return _mm_cvtsi128_si32(min_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1))));
+}
+OFX_INLINE int32_t lane_max(__m128i v) {
+  v = max_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+  return _mm_cvtsi128_si32(max_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1))));
+}
+#endif
+
+#if defined(__SSE2__)
+// count a multiple of 12; three accumulators of each kind hide the latency
+// of the compare-and-select.
+IndexBounds sse2_bounds(const int32_t *p, size_t count) {
+  __m128i lo0 = _mm_set1_epi32(INT32_MAX), lo1 = lo0, lo2 = lo0;
+  __m128i hi0 = _mm_set1_epi32(INT32_MIN), hi1 = hi0, hi2 = hi0;
+  for (size_t i = 0; i < count; i += 12) {
+    if (i + 768 < count) _mm_prefetch(reinterpret_cast<const char *>(p + i + 768), _MM_HINT_T0);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 4));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 8));
+    lo0 = min_epi32(lo0, a);
+    lo1 = min_epi32(lo1, b);
+    lo2 = min_epi32(lo2, c);
+    hi0 = max_epi32(hi0, a);
+    hi1 = max_epi32(hi1, b);
+    hi2 = max_epi32(hi2, c);
+  }
+  return {lane_min(min_epi32(min_epi32(lo0, lo1), lo2)), lane_max(max_epi32(max_epi32(hi0, hi1), hi2))};
+}
+#endif
+
+#if OFX_HAVE_AVX
+// count a multiple of 24.
+__attribute__((target("avx2"))) IndexBounds avx2_bounds(const int32_t *p, size_t count) {
+  __m256i lo0 = _mm256_set1_epi32(INT32_MAX), lo1 = lo0, lo2 = lo0;
+  __m256i hi0 = _mm256_set1_epi32(INT32_MIN), hi1 = hi0, hi2 = hi0;
+  for (size_t i = 0; i < count; i += 24) {
+    if (i + 768 < count) _mm_prefetch(reinterpret_cast<const char *>(p + i + 768), _MM_HINT_T0);
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + 8));
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + 16));
+    lo0 = _mm256_min_epi32(lo0, a);
+    lo1 = _mm256_min_epi32(lo1, b);
+    lo2 = _mm256_min_epi32(lo2, c);
+    hi0 = _mm256_max_epi32(hi0, a);
+    hi1 = _mm256_max_epi32(hi1, b);
+    hi2 = _mm256_max_epi32(hi2, c);
+  }
+  const __m256i lo = _mm256_min_epi32(_mm256_min_epi32(lo0, lo1), lo2);
+  const __m256i hi = _mm256_max_epi32(_mm256_max_epi32(hi0, hi1), hi2);
+  const __m128i lo4 = _mm_min_epi32(_mm256_castsi256_si128(lo), _mm256_extracti128_si256(lo, 1));
+  const __m128i hi4 = _mm_max_epi32(_mm256_castsi256_si128(hi), _mm256_extracti128_si256(hi, 1));
+  return {lane_min(lo4), lane_max(hi4)};
+}
+#endif
+
+bool avx2_runs() {
+#if OFX_HAVE_AVX
+  static const bool runs = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return runs;
+#else
+  return false;
+#endif
+}
 
 bool avx_runs() {
 #if OFX_HAVE_AVX
@@ -333,15 +437,49 @@ void choose_tangent_path(TangentPath p) {
   if (tangent_path_runs(p)) chosen.store(static_cast<int>(p), std::memory_order_relaxed);
 }
 
-void run_tangent_passes(TangentPath p, const TangentJob &job) {
+IndexBounds index_bounds(const int32_t *indices, size_t count) {
+  IndexBounds b{INT32_MAX, INT32_MIN};
+  size_t i = 0;
+#if OFX_HAVE_AVX
+  if (avx2_runs()) {
+    i = count / 24 * 24;
+    b = avx2_bounds(indices, i);
+  } else
+#endif
+  {
+#if defined(__SSE2__)
+    i = count / 12 * 12;
+    b = sse2_bounds(indices, i);
+#endif
+  }
+  for (; i < count; ++i) {
+    if (indices[i] < b.lo) b.lo = indices[i];
+    if (indices[i] > b.hi) b.hi = indices[i];
+  }
+  return b;
+}
+
+void triangle_pass(TangentPath p, const TangentJob &job, size_t first, size_t end) {
   switch (p) {
 #if OFX_HAVE_AVX
-    case TangentPath::avx: avx_passes(job); return;
+    case TangentPath::avx: avx_triangles(job, first, end); return;
 #endif
 #if defined(__SSE2__)
-    case TangentPath::sse2: sse2_passes(job); return;
+    case TangentPath::sse2: sse2_triangles(job, first, end); return;
 #endif
-    default: plain_passes(job); return;
+    default: plain_triangles(job, first, end); return;
+  }
+}
+
+void vertex_pass(TangentPath p, const TangentJob &job, size_t first, size_t end) {
+  switch (p) {
+#if OFX_HAVE_AVX
+    case TangentPath::avx: avx_vertices(job, first, end); return;
+#endif
+#if defined(__SSE2__)
+    case TangentPath::sse2: sse2_vertices(job, first, end); return;
+#endif
+    default: plain_vertices(job, first, end); return;
   }
 }
 

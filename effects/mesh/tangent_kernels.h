@@ -21,7 +21,7 @@ struct TangentJob {
   const float *coords;      // n x 3: u, v, unused
   const int32_t *triangles;  // m x 3
   size_t vertices, triangleCount;
-  float *sums;  // n x kSumFloats, kSumAlign-aligned, all 0 on entry
+  float *sums;  // n x kSumFloats, kSumAlign-aligned; 0 before a vertex's first triangle
   float *out;   // n x 4
 };
 
@@ -40,6 +40,15 @@ TangentPath tangent_path();
 // Tests only: forces a path that runs (others are ignored).
 void choose_tangent_path(TangentPath p);
 
-void run_tangent_passes(TangentPath p, const TangentJob &job);
+struct IndexBounds {
+  int32_t lo, hi;
+};
+// The least and the greatest of count indices (INT32_MAX and INT32_MIN for none).
+IndexBounds index_bounds(const int32_t *indices, size_t count);
+
+// Adds the directions of triangles first .. end - 1, in order, to the sums.
+void triangle_pass(TangentPath p, const TangentJob &job, size_t first, size_t end);
+// Writes the tangents of vertices first .. end - 1 from their final sums.
+void vertex_pass(TangentPath p, const TangentJob &job, size_t first, size_t end);
 
 }  // namespace ofx::mesh

@@ -2,8 +2,13 @@
 // triangles and texture-coordinate set 0. Two linear passes
 // (tangent_kernels.cpp): the triangles scatter their u and v directions into
 // per-vertex sums, then each vertex makes its summed u direction
-// perpendicular to its normal. This file owns the memory: the sums' scratch,
-// kept between generations, and the surface's tangent array.
+// perpendicular to its normal. This file owns the memory (the sums' scratch,
+// kept between generations, and the surface's tangent array) and the order:
+// the passes run interleaved, block of triangles by block, so that in a mesh
+// whose nearby triangles use nearby vertices a vertex's sums are cleared,
+// summed and read while they are still in cache. A vertex is read only after
+// the last triangle that uses it, and cleared before the first, so every
+// sum is the same as with one whole pass after the other.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -25,11 +30,60 @@ namespace {
 // not stay once the host works only on smaller ones.
 constexpr unsigned kShrinkAfter = 8;
 
+// Triangles per block; the index bounds of the blocks take 8 bytes each.
+constexpr size_t kBlock = 2048;
+// Vertex groups start at multiples of this, so the vector passes get whole groups.
+constexpr size_t kGroup = 8;
+
 struct Scratch {
   size_t bytes;         // room for sums, from sums on
   unsigned smallUses;   // generations in a row that needed under a quarter
   float *sums;          // kSumAlign-aligned, inside this allocation
 };
+
+size_t clamp_index(int64_t v, size_t n) { return v < 0 ? 0 : static_cast<size_t>(v) < n ? static_cast<size_t>(v) : n; }
+
+// Per block b of triangles: first[b], the least vertex that blocks b and
+// later use, and last[b], the greatest that blocks 0 .. b use.
+void block_bounds(const int32_t *tri, size_t m, size_t blocks, int32_t *first, int32_t *last) {
+  for (size_t b = 0; b < blocks; ++b) {
+    const size_t begin = b * kBlock, end = begin + kBlock < m ? begin + kBlock : m;
+    const IndexBounds ib = index_bounds(tri + 3 * begin, 3 * (end - begin));
+    first[b] = ib.lo;
+    last[b] = ib.hi;
+  }
+  for (size_t b = blocks; b-- > 1;) {
+    if (first[b] < first[b - 1]) first[b - 1] = first[b];
+  }
+  for (size_t b = 1; b < blocks; ++b) {
+    if (last[b] < last[b - 1]) last[b] = last[b - 1];
+  }
+}
+
+void run_passes(TangentPath path, const TangentJob &job, const int32_t *first, const int32_t *last, size_t blocks) {
+  const size_t n = job.vertices, m = job.triangleCount;
+  size_t cleared = 0, done = 0;
+  const auto clear_to = [&](size_t v) {
+    if (v <= cleared) return;
+    std::memset(job.sums + kSumFloats * cleared, 0, (v - cleared) * kSumFloats * sizeof(float));
+    cleared = v;
+  };
+  for (size_t b = 0; b < blocks; ++b) {
+    clear_to(clamp_index(int64_t(last[b]) + 1, n));
+    triangle_pass(path, job, b * kBlock, (b + 1) * kBlock < m ? (b + 1) * kBlock : m);
+    if (b + 1 == blocks) break;
+    // No later triangle adds to a vertex below first[b + 1]; vertices not
+    // cleared yet (used by no triangle so far) wait until they are.
+    size_t ready = clamp_index(first[b + 1], n);
+    ready = (ready < cleared ? ready : cleared) / kGroup * kGroup;
+    if (ready > done) {
+      vertex_pass(path, job, done, ready);
+      done = ready;
+    }
+  }
+  clear_to(n);
+  vertex_pass(path, job, done, n);
+}
 
 std::atomic<Scratch *> kept{nullptr};
 
@@ -75,10 +129,11 @@ void gen_tangents(Surface &s) {
   // A count without its array (never set, or set to 0) has nothing to read:
   // the triangle pass reads positions, the vertex pass normals.
   if ((m > 0 && (s.triangles == nullptr || s.vertices == nullptr)) || (n > 0 && s.normals == nullptr)) return;
-  if (n > SIZE_MAX / (kSumFloats * sizeof(float))) return;
+  const size_t blocks = (m + kBlock - 1) / kBlock;
+  if (n > SIZE_MAX / 2 / (kSumFloats * sizeof(float)) || blocks > SIZE_MAX / 4 / (2 * sizeof(int32_t))) return;
 
   const size_t sum_bytes = n * kSumFloats * sizeof(float);
-  Scratch *scratch = take_scratch(sum_bytes);
+  Scratch *scratch = take_scratch(sum_bytes + blocks * 2 * sizeof(int32_t));
   // The array of the previous generation is written over when it has one
   // entry per vertex: it is valid only until this generation anyway.
   const bool reuse = s.tangents != nullptr && s.tangentEntries == n;
@@ -88,9 +143,10 @@ void gen_tangents(Surface &s) {
     if (!reuse) std::free(out);
     return;
   }
-  std::memset(scratch->sums, 0, sum_bytes);
+  int32_t *first = reinterpret_cast<int32_t *>(scratch->sums + n * kSumFloats), *last = first + blocks;
+  block_bounds(s.triangles, m, blocks, first, last);
   const TangentJob job{s.vertices, s.normals, uv, s.triangles, n, m, scratch->sums, out};
-  run_tangent_passes(tangent_path(), job);
+  run_passes(tangent_path(), job, first, last, blocks);
   give_back(scratch);
 
   if (!reuse) {
