@@ -65,6 +65,37 @@ HostMesh grid(int w, int h, bool mirror) {
   return m;
 }
 
+// A heightfield made with correctly rounded operations only (no sine, whose
+// last bit differs between C libraries), so that both platforms feed the
+// generation the same bits.
+HostMesh polynomial_grid(int w, int h) {
+  HostMesh m;
+  for (int j = 0; j <= h; ++j) {
+    for (int i = 0; i <= w; ++i) {
+      const float x = float(i) / float(w), y = float(j) / float(h);
+      const float z = 0.5f * x * (1.0f - x) * (y + 0.25f);
+      const float nx = -0.5f * (1.0f - 2.0f * x) * (y + 0.25f), ny = -0.5f * x * (1.0f - x);
+      const float len = std::sqrt(nx * nx + ny * ny + 1.0f);
+      m.verts.insert(m.verts.end(), {x, y, z});
+      m.normals.insert(m.normals.end(), {nx / len, ny / len, 1.0f / len});
+      m.coords.insert(m.coords.end(), {x > 0.5f ? 1.0f - x : x, y * y, 0.0f});
+    }
+  }
+  for (int j = 0; j < h; ++j) {
+    for (int i = 0; i < w; ++i) {
+      const int v0 = j * (w + 1) + i, v1 = v0 + 1, v2 = v0 + w + 1, v3 = v2 + 1;
+      m.tris.insert(m.tris.end(), {v0, v1, v2, v1, v3, v2});
+    }
+  }
+  return m;
+}
+
+uint64_t fnv1a(const void *p, size_t bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (size_t i = 0; i < bytes; ++i) h = (h ^ static_cast<const unsigned char *>(p)[i]) * 1099511628211ull;
+  return h;
+}
+
 // The same surface with its vertices renumbered and its triangles reordered.
 HostMesh shuffled(const HostMesh &in, unsigned seed) {
   std::mt19937 rng(seed);
@@ -213,6 +244,17 @@ TEST(MeshTangentPaths, TheExportGivesTheReferenceBits) {
     fx::Surface_GenTangents(s);
     EXPECT_TRUE(same_bits(reinterpret_cast<const float *>(fx::Surface_GetTangents(s)), m.reference())) << c.what;
   }
+}
+
+// The Linux and the 32-bit Windows builds agree bit for bit: the result's
+// hash is the same constant in both lanes.
+TEST(MeshTangentPaths, TheSameBitsOnEveryPlatform) {
+  const HostMesh m = with_degenerates(polynomial_grid(57, 43), 1000);
+  const std::vector<float> want = m.reference();
+  EXPECT_EQ(fnv1a(want.data(), want.size() * sizeof(float)), 0x2405dabee4ed781dull);
+  OwnSurface own(m);
+  ofx::mesh::gen_tangents(*own.s);
+  EXPECT_TRUE(same_bits(own.s->tangents, want));
 }
 
 TEST(MeshTangentPaths, TheArrayIsWrittenInPlaceWhileTheVertexCountStays) {
