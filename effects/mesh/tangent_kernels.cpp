@@ -6,7 +6,7 @@
 // Square root, division and the comparison are the IEEE operations in every
 // width, and no multiply-add is fused (exact_float.h; no path enables FMA).
 #include <atomic>
-#include <cstring>
+#include <cstdint>
 #include <initializer_list>
 
 #if defined(__SSE2__)
@@ -437,21 +437,28 @@ void choose_tangent_path(TangentPath p) {
   if (tangent_path_runs(p)) chosen.store(static_cast<int>(p), std::memory_order_relaxed);
 }
 
-IndexBounds index_bounds(const int32_t *indices, size_t count) {
+IndexBounds index_bounds(TangentPath p, const int32_t *indices, size_t count) {
   IndexBounds b{INT32_MAX, INT32_MIN};
   size_t i = 0;
+  // The AVX path takes AVX2's integer minimum where there is one.
 #if OFX_HAVE_AVX
-  if (avx2_runs()) {
+  const bool wide = p == TangentPath::avx && avx2_runs();
+  if (wide) {
     i = count / 24 * 24;
     b = avx2_bounds(indices, i);
-  } else
+  }
+#else
+  const bool wide = false;
 #endif
-  {
 #if defined(__SSE2__)
+  if (!wide && p != TangentPath::plain) {
     i = count / 12 * 12;
     b = sse2_bounds(indices, i);
-#endif
   }
+#else
+  (void)wide;
+  (void)p;
+#endif
   for (; i < count; ++i) {
     if (indices[i] < b.lo) b.lo = indices[i];
     if (indices[i] > b.hi) b.hi = indices[i];

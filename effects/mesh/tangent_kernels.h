@@ -44,7 +44,7 @@ struct IndexBounds {
   int32_t lo, hi;
 };
 // The least and the greatest of count indices (INT32_MAX and INT32_MIN for none).
-IndexBounds index_bounds(const int32_t *indices, size_t count);
+IndexBounds index_bounds(TangentPath p, const int32_t *indices, size_t count);
 
 // Adds the directions of triangles first .. end - 1, in order, to the sums.
 void triangle_pass(TangentPath p, const TangentJob &job, size_t first, size_t end);

@@ -45,10 +45,10 @@ size_t clamp_index(int64_t v, size_t n) { return v < 0 ? 0 : static_cast<size_t>
 
 // Per block b of triangles: first[b], the least vertex that blocks b and
 // later use, and last[b], the greatest that blocks 0 .. b use.
-void block_bounds(const int32_t *tri, size_t m, size_t blocks, int32_t *first, int32_t *last) {
+void block_bounds(TangentPath path, const int32_t *tri, size_t m, size_t blocks, int32_t *first, int32_t *last) {
   for (size_t b = 0; b < blocks; ++b) {
     const size_t begin = b * kBlock, end = begin + kBlock < m ? begin + kBlock : m;
-    const IndexBounds ib = index_bounds(tri + 3 * begin, 3 * (end - begin));
+    const IndexBounds ib = index_bounds(path, tri + 3 * begin, 3 * (end - begin));
     first[b] = ib.lo;
     last[b] = ib.hi;
   }
@@ -144,9 +144,10 @@ void gen_tangents(Surface &s) {
     return;
   }
   int32_t *first = reinterpret_cast<int32_t *>(scratch->sums + n * kSumFloats), *last = first + blocks;
-  block_bounds(s.triangles, m, blocks, first, last);
+  const TangentPath path = tangent_path();
+  block_bounds(path, s.triangles, m, blocks, first, last);
   const TangentJob job{s.vertices, s.normals, uv, s.triangles, n, m, scratch->sums, out};
-  run_passes(tangent_path(), job, first, last, blocks);
+  run_passes(path, job, first, last, blocks);
   give_back(scratch);
 
   if (!reuse) {
