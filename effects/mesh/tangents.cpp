@@ -36,7 +36,7 @@ constexpr size_t kBlock = 2048;
 constexpr size_t kGroup = 8;
 
 struct Scratch {
-  size_t bytes;         // room for sums, from sums on
+  size_t bytes;         // room from sums on: the sums, then the blocks' index bounds
   unsigned smallUses;   // generations in a row that needed under a quarter
   float *sums;          // kSumAlign-aligned, inside this allocation
 };
@@ -104,7 +104,7 @@ Scratch *take_scratch(size_t bytes) {
   if (s != nullptr) {
     const bool small = bytes < s->bytes / 4;
     s->smallUses = small ? s->smallUses + 1 : 0;
-    if (s->bytes < bytes || s->smallUses > kShrinkAfter) {
+    if (s->bytes < bytes || s->smallUses >= kShrinkAfter) {
       std::free(s);
       s = nullptr;
     }
