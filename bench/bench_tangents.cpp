@@ -1,7 +1,12 @@
-// Tangent generation on a welded, gently curved grid: Surface_GenTangents
-// against Assimp's tangent post-process (aiProcess_CalcTangentSpace) on the
-// same mesh, both single-threaded. Assimp's import is not timed, only its
-// post-processing step. Two sizes show how the cost grows.
+// Tangent generation on a welded, gently curved grid, single-threaded, at
+// 0.25M, 1M and 4M triangles. The reference is the plain scalar generation
+// that the library must match bit for bit (tests/support/tangent_reference),
+// given its scratch and output once so that only the arithmetic is timed; the
+// library is timed through its export, repeating the generation of one
+// surface as a host does after changing its arrays. Assimp's tangent
+// post-process (aiProcess_CalcTangentSpace) is what a user might pick
+// instead: different work (it projects and smooths per face corner), shown
+// as context; its import is not timed.
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -10,11 +15,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "fx.h"
+#include "tangent_reference.h"
 
 namespace {
 
@@ -115,6 +122,33 @@ void BM_AssimpCalcTangentSpace(benchmark::State &state) {
   state.counters["ns_per_triangle"] = per;
 }
 
+reference::TangentMesh mesh_of(const Grid &g) {
+  return {g.verts.data(), g.normals.data(), g.coords.data(), g.tris.data(), size_t(g.vertex_count()),
+          size_t(g.triangle_count())};
+}
+
+// The reference's nanoseconds per triangle, by grid size, for the ratio.
+std::map<int, double> reference_ns_per_triangle;
+
+void BM_ScalarReference(benchmark::State &state) {
+  const Grid &g = grid(int(state.range(0)));
+  const reference::TangentMesh mesh = mesh_of(g);
+  std::vector<float> sums(6 * mesh.vertices), out(4 * mesh.vertices);
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    reference::tangents(mesh, sums.data(), out.data());
+    const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+    state.SetIterationTime(t);
+    seconds += t;
+  }
+  benchmark::DoNotOptimize(out.data());
+  const double per = seconds * 1e9 / (double(state.iterations()) * g.triangle_count());
+  reference_ns_per_triangle[g.w] = per;
+  state.counters["triangles"] = g.triangle_count();
+  state.counters["ns_per_triangle"] = per;
+}
+
 void BM_SurfaceGenTangents(benchmark::State &state) {
   const Grid &g = grid(int(state.range(0)));
   const ofx_handle s = fx::Surface_Make();
@@ -122,6 +156,18 @@ void BM_SurfaceGenTangents(benchmark::State &state) {
   fx::Surface_SetTris(s, addr(g.tris.data()), g.triangle_count());
   fx::Surface_SetNormals(s, addr(g.normals.data()));
   fx::Surface_SetCoords(s, addr(g.coords.data()), 0);
+  // The timing means nothing unless the library did the reference's work.
+  {
+    const reference::TangentMesh mesh = mesh_of(g);
+    std::vector<float> sums(6 * mesh.vertices), want(4 * mesh.vertices);
+    reference::tangents(mesh, sums.data(), want.data());
+    fx::Surface_GenTangents(s);
+    const void *got = reinterpret_cast<const void *>(fx::Surface_GetTangents(s));
+    if (got == nullptr || std::memcmp(got, want.data(), want.size() * sizeof(float)) != 0) {
+      state.SkipWithError("the library's tangents differ from the reference's");
+      return;
+    }
+  }
   double seconds = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
@@ -134,14 +180,24 @@ void BM_SurfaceGenTangents(benchmark::State &state) {
   const double per = seconds * 1e9 / (double(state.iterations()) * g.triangle_count());
   state.counters["triangles"] = g.triangle_count();
   state.counters["ns_per_triangle"] = per;
+  if (auto it = reference_ns_per_triangle.find(g.w); it != reference_ns_per_triangle.end()) {
+    state.counters["x_of_reference"] = per / it->second;
+  }
   if (auto it = assimp_ns_per_triangle.find(g.w); it != assimp_ns_per_triangle.end()) {
     state.counters["x_faster_than_assimp"] = it->second / per;
   }
 }
 
-// 707^2 x 2 is about one million triangles; 354 is a quarter of that.
+// 354^2 x 2 is about 0.25M triangles, 707 about 1M, 1414 about 4M. Each size
+// runs the reference and then the library, so that each pair shares the
+// machine's state; Assimp's import of the largest grid would take minutes.
 BENCHMARK(BM_AssimpCalcTangentSpace)->Arg(354)->Arg(707)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_SurfaceGenTangents)->Arg(354)->Arg(707)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_ScalarReference)->Arg(354)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_SurfaceGenTangents)->Arg(354)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_ScalarReference)->Arg(707)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_SurfaceGenTangents)->Arg(707)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_ScalarReference)->Arg(1414)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_SurfaceGenTangents)->Arg(1414)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fx.h"
+#include "tangent_reference.h"
 #include "texture_support.h"  // held(): records stay reachable, as in a host
 
 namespace {
@@ -208,55 +209,14 @@ TEST(MeshTangents, CylinderPatchFollowsTheAnalyticUDirection) {
 
 namespace {
 
-// Each step of the generation written out plainly, in floats: the reference
-// for a mesh with shared vertices, repeated indices and degenerate triangles.
-std::vector<Frame> reference(const Mesh &m) {
+// The plain scalar steps (tests/support/tangent_reference.cpp) on the same arrays.
+std::vector<Frame> reference_frames(const Mesh &m) {
   const size_t n = m.verts.size() / 3;
-  std::vector<float> T(3 * n), B(3 * n);
-  for (size_t j = 0; j < m.tris.size(); j += 3) {
-    const int a = m.tris[j], b = m.tris[j + 1], c = m.tris[j + 2];
-    const float *pa = &m.verts[3 * a], *pb = &m.verts[3 * b], *pc = &m.verts[3 * c];
-    const float *ta = &m.coords[3 * a], *tb = &m.coords[3 * b], *tc = &m.coords[3 * c];
-    float e1[3], e2[3], sd[3], td[3];
-    for (int i = 0; i < 3; ++i) {
-      e1[i] = pb[i] - pa[i];
-      e2[i] = pc[i] - pa[i];
-    }
-    const float s1 = tb[0] - ta[0], s2 = tc[0] - ta[0], t1 = tb[1] - ta[1], t2 = tc[1] - ta[1];
-    const float den = s1 * t2 - s2 * t1;
-    const float r = 1.0f / den;
-    for (int i = 0; i < 3; ++i) {
-      const float su = t2 * e1[i] - t1 * e2[i], tv = s1 * e2[i] - s2 * e1[i];
-      sd[i] = su * r;
-      td[i] = tv * r;
-    }
-    for (int v : {a, b, c}) {
-      for (int i = 0; i < 3; ++i) {
-        T[3 * v + i] += sd[i];
-        B[3 * v + i] += td[i];
-      }
-    }
-  }
+  const reference::TangentMesh mesh{m.verts.data(), m.normals.data(), m.coords.data(), m.tris.data(), n,
+                                    m.tris.size() / 3};
+  std::vector<float> sums(6 * n);
   std::vector<Frame> out(n);
-  for (size_t k = 0; k < n; ++k) {
-    const float *N = &m.normals[3 * k], *t = &T[3 * k], *b = &B[3 * k];
-    const float nx = N[0] * t[0], ny = N[1] * t[1], nz = N[2] * t[2];
-    const float d = (nx + ny) + nz;
-    float g[3];
-    for (int i = 0; i < 3; ++i) {
-      const float p = N[i] * d;
-      g[i] = t[i] - p;
-    }
-    const float gx = g[0] * g[0], gy = g[1] * g[1], gz = g[2] * g[2];
-    const float len = std::sqrt((gx + gy) + gz);
-    const float q = 1.0f / len;
-    const float c0 = N[1] * t[2], c1 = N[2] * t[1], c2 = N[2] * t[0], c3 = N[0] * t[2], c4 = N[0] * t[1],
-                c5 = N[1] * t[0];
-    const float cx = c0 - c1, cy = c2 - c3, cz = c4 - c5;
-    const float h0 = cx * b[0], h1 = cy * b[1], h2 = cz * b[2];
-    const float h = (h0 + h1) + h2;
-    out[k] = {g[0] * q, g[1] * q, g[2] * q, h < 0.0f ? -1.0f : 1.0f};
-  }
+  reference::tangents(mesh, sums.data(), out.front().data());
   return out;
 }
 
@@ -279,7 +239,7 @@ TEST(MeshTangents, EveryStepRoundsToFloatAsWritten) {
   for (int j = 0; j < 600; ++j) m.tris.insert(m.tris.end(), {pick(rng), pick(rng), pick(rng)});
   m.tris.insert(m.tris.end(), {5, 6, 7, 9, 9, 10, 11, 11, 11});
   m.bind();
-  const std::vector<Frame> got = m.generate(), want = reference(m);
+  const std::vector<Frame> got = m.generate(), want = reference_frames(m);
   ASSERT_EQ(got.size(), want.size());
   EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(Frame)), 0);
   for (size_t k = 0; k < got.size(); ++k) {

@@ -3,6 +3,7 @@
 // only reader.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "frame/vec3.h"
@@ -26,7 +27,8 @@ struct Surface {
   const int32_t *triangles;        // host array, triangleCount x 3 vertex indices
   const float *normals;            // host array, vertexCount x unit normal
   intptr_t colors;                 // host array in the host's own layout, never read
-  float *tangents;                 // owned: vertexCount x (x, y, z, w), or null
+  float *tangents;                 // owned: tangentEntries x (x, y, z, w), or null
+  size_t tangentEntries;           // vertexCount at the generation that made tangents
   int32_t vertexCount;
   int32_t triangleCount;
   const float *coordSets[kCoordSets];  // host arrays, 3 floats per vertex (u, v, unused)
@@ -45,8 +47,9 @@ Surface *surface_in_slot(const Entity &e, int32_t slot);
 // Set numbers outside 0-127 change nothing.
 void set_coords(Surface &s, const float *coords, int32_t set);
 
-// Replaces s.tangents with a fresh array; does nothing while coordinate set 0
-// is empty or when memory runs out.
+// Fills s.tangents: the same array again while the vertex count is what it was
+// at the last generation, else a fresh one that replaces it. Does nothing while
+// coordinate set 0 is empty or when memory runs out.
 void gen_tangents(Surface &s);
 void gen_tangents(Entity &e);
 

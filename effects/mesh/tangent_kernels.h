@@ -1,0 +1,54 @@
+// The two passes of tangent generation, once per instruction set. Every path
+// performs the same float operations in the same order on every value, so
+// all of them give the same bits; they differ only in how many vertices or
+// sum components one instruction carries.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace ofx::mesh {
+
+// Per vertex, eight floats: the tangent sum x, y, z, then 0, then the
+// bitangent sum x, y, z, then 0; a triangle's update of one vertex is then one
+// 32-byte line.
+inline constexpr size_t kSumFloats = 8;
+inline constexpr size_t kSumAlign = 32;
+
+struct TangentJob {
+  const float *positions;   // n x 3
+  const float *normals;     // n x 3
+  const float *coords;      // n x 3: u, v, unused
+  const int32_t *triangles;  // m x 3
+  size_t vertices, triangleCount;
+  float *sums;  // n x kSumFloats, kSumAlign-aligned; 0 before a vertex's first triangle
+  float *out;   // n x 4
+};
+
+enum class TangentPath : int {
+  plain,  // no vector instructions: builds for other processors
+  sse2,   // 4 floats at a time; every x86-64 processor, and the 32-bit build's baseline
+  avx,    // 8 floats at a time, where the processor and the system support it
+};
+inline constexpr int kTangentPaths = 3;
+
+// Whether this build has the path and this processor can run it.
+bool tangent_path_runs(TangentPath p);
+
+// The path generation uses: the widest that runs, unless a test chose one.
+TangentPath tangent_path();
+// Tests only: forces a path that runs (others are ignored).
+void choose_tangent_path(TangentPath p);
+
+struct IndexBounds {
+  int32_t lo, hi;
+};
+// The least and the greatest of count indices (INT32_MAX and INT32_MIN for none).
+IndexBounds index_bounds(TangentPath p, const int32_t *indices, size_t count);
+
+// Adds the directions of triangles first .. end - 1, in order, to the sums.
+void triangle_pass(TangentPath p, const TangentJob &job, size_t first, size_t end);
+// Writes the tangents of vertices first .. end - 1 from their final sums.
+void vertex_pass(TangentPath p, const TangentJob &job, size_t first, size_t end);
+
+}  // namespace ofx::mesh
