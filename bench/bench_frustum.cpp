@@ -39,13 +39,14 @@ void setup_camera() {
   glGetFloatv(GL_MODELVIEW_MATRIX, m);
   for (int r = 0; r < 4; ++r)
     for (int k = 0; k < 4; ++k)
-      c[4 * r + k] = m[4 * r] * p[k] + m[4 * r + 1] * p[4 + k] + m[4 * r + 2] * p[8 + k] + m[4 * r + 3] * p[12 + k];
+      c[4 * r + k] = float(double(m[4 * r]) * p[k] + double(m[4 * r + 1]) * p[4 + k] + double(m[4 * r + 2]) * p[8 + k] +
+                           double(m[4 * r + 3]) * p[12 + k]);
   const int rows[6] = {0, 0, 1, 1, 2, 2};
   const float signs[6] = {-1, 1, 1, -1, -1, 1};
   for (int i = 0; i < 6; ++i) {
     Plane q{c[3] + signs[i] * c[rows[i]], c[7] + signs[i] * c[4 + rows[i]], c[11] + signs[i] * c[8 + rows[i]],
             c[15] + signs[i] * c[12 + rows[i]]};
-    const float t = __builtin_sqrtf(q.a * q.a + q.b * q.b + q.c * q.c);
+    const float t = __builtin_sqrtf(float(double(q.a) * q.a + double(q.b) * q.b + double(q.c) * q.c));
     planes[i] = {q.a / t, q.b / t, q.c / t, q.d / t};
   }
 

@@ -1,8 +1,9 @@
 # orvane_exports(TARGET LIST LIB PREFIX)
 # Generates, from a library's export list, the Windows .def file or the Linux
 # version script for TARGET, and the X-macro table <LIB>_exports.inc that tests
-# and hosts use. The public header include/<LIB>.h is committed; the test
-# "exports.header.<LIB>" fails when it no longer matches the list, and the
+# and hosts use. The public header include/<LIB>.h is committed; it also
+# carries LICENSE and the project version. The test "exports.header.<LIB>"
+# fails when it no longer matches the list, the licence or the version, and the
 # target update-headers rewrites it.
 set(ORVANE_EXPORTS_PY ${CMAKE_CURRENT_LIST_DIR}/exports.py)
 set(ORVANE_LINK_DEF_PY ${CMAKE_CURRENT_LIST_DIR}/link_def.py)
@@ -69,7 +70,8 @@ function(orvane_exports target list lib prefix)
   endif()
   add_custom_target(update-header-${lib}
     COMMAND ${Python3_EXECUTABLE} ${ORVANE_EXPORTS_PY} ${list} --lib ${lib} --prefix ${prefix}
-            --header ${PROJECT_SOURCE_DIR}/include/${lib}.h)
+            --header ${PROJECT_SOURCE_DIR}/include/${lib}.h
+            --version ${PROJECT_VERSION} --license ${PROJECT_SOURCE_DIR}/LICENSE)
   add_dependencies(update-headers update-header-${lib})
   # The host reference carries the same tables; update-headers refreshes it too.
   add_custom_target(update-reference-${lib}
@@ -77,4 +79,38 @@ function(orvane_exports target list lib prefix)
             --markdown-into ${PROJECT_SOURCE_DIR}/docs/reference.md)
   add_dependencies(update-headers update-reference-${lib})
   set_property(GLOBAL APPEND PROPERTY ORVANE_EXPORT_LISTS "${lib}|${prefix}|${list}")
+endfunction()
+
+# orvane_export_table()
+# After every orvane_exports call: the export table of all the libraries,
+# exports.json, for binding generators. Built into the generated directory and
+# installed as <datadir>/OrvaneFx/exports.json; the committed docs/exports.json
+# and the Python bindings made from it (bindings/python) are refreshed by
+# update-headers and checked by the tests "exports.json" and "exports.python".
+function(orvane_export_table)
+  get_property(lists GLOBAL PROPERTY ORVANE_EXPORT_LISTS)
+  set(args)
+  set(deps)
+  foreach(entry ${lists})
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 lib)
+    list(GET parts 2 listfile)
+    list(APPEND args --library ${lib}=${listfile})
+    list(APPEND deps ${listfile})
+  endforeach()
+  set(json ${ORVANE_GENERATED_DIR}/exports.json)
+  add_custom_command(OUTPUT ${json}
+    COMMAND ${Python3_EXECUTABLE} ${ORVANE_EXPORTS_PY} ${args} --json ${json}
+    DEPENDS ${deps} ${ORVANE_EXPORTS_PY}
+    COMMENT "Generating the export table")
+  add_custom_target(export_table ALL DEPENDS ${json})
+  install(FILES ${json} DESTINATION ${CMAKE_INSTALL_DATADIR}/OrvaneFx)
+  set(bindings ${PROJECT_SOURCE_DIR}/bindings/python)
+  add_custom_target(update-export-table
+    COMMAND ${Python3_EXECUTABLE} ${ORVANE_EXPORTS_PY} ${args} --json ${PROJECT_SOURCE_DIR}/docs/exports.json
+    COMMAND ${Python3_EXECUTABLE} ${bindings}/generate.py ${PROJECT_SOURCE_DIR}/docs/exports.json
+            ${bindings}/orvanefx/_exports.py)
+  add_dependencies(update-headers update-export-table)
+  string(REPLACE ";" "|" args "${args}")
+  set_property(GLOBAL PROPERTY ORVANE_EXPORT_TABLE_ARGS "${args}")
 endfunction()

@@ -3,8 +3,11 @@
 
     exports.py LIST --lib NAME --prefix PFX [--header F] [--def F]
                [--import-def F] [--lib-def F] [--version-script F] [--table F] [--markdown F]
+    exports.py --json F --library NAME=LIST [--library NAME=LIST ...]
 
---header          the public C header (committed under include/)
+--header          the public C header (committed under include/); it opens
+                  with the licence text (--license F) and carries the release
+                  number (--version X.Y.Z) as NAME_VERSION_MAJOR/MINOR/PATCH
 --def             the Windows module-definition file (decorated stdcall names)
 --import-def      the .def from which dlltool makes the import library: it maps
                   each C symbol a host's compiler emits (Render_Color@16 for a
@@ -17,8 +20,12 @@
 --markdown        a reference table of the exports, by group
 --markdown-into   the same tables, replacing the text between the markers
                   "<!-- LIB exports: generated -->" and "<!-- end of LIB exports -->"
+--json            the export table of every library named by --library, for
+                  binding generators: a JSON list with one object per export
+                  (aliases included) and one line per object
 """
 import argparse
+import json
 import re
 import sys
 
@@ -33,7 +40,8 @@ TYPES = {
 }
 
 LINE = re.compile(r"^(\w+)\((.*?)\)\s*->\s*(\w+)\s*(?:\[([\w ]*)\])?\s*(?:#\s*(.*))?$")
-NEEDS = {"C": "a current GL context", "L": "the loader started", "I": "Texture_InitSystem run"}
+NEEDS = {"C": "a current GL context", "L": "the GL extension loader started (glInitExt of ZintuFx)",
+         "I": "Texture_InitSystem run"}
 ALIAS = re.compile(r"^(\w+)\s*=\s*(\w+)\s*(?:#\s*(.*))?$")
 
 
@@ -96,15 +104,28 @@ def ctype(t, pfx):
     return TYPES[t].format(P=pfx.lower())
 
 
-def header(exports, lib, pfx):
+def header(exports, lib, pfx, version, license_text):
     P, p = pfx.upper(), pfx.lower()
-    guard = lib.upper() + "_H"
+    L = lib.upper()
+    guard = L + "_H"
+    numbers = version.split(".")
+    if len(numbers) != 3 or not all(n.isdigit() for n in numbers):
+        sys.exit("--version must be MAJOR.MINOR.PATCH, not '%s'" % version)
+    notice = ["   " + line if line else "" for line in license_text.strip("\n").split("\n")]
     out = [
-        "/* %s public header. Generated from the library's export list; do not edit. */" % lib,
+        "/* %s %s public header. Generated from the library's export list; do not edit." % (lib, version),
+        "",
+    ] + notice + [
+        "*/",
         "#ifndef %s" % guard,
         "#define %s" % guard,
         "",
         "#include <stdint.h>",
+        "",
+        "/* The release this header belongs to; the library's soname carries the major number. */",
+        "#define %s_VERSION_MAJOR %s" % (L, numbers[0]),
+        "#define %s_VERSION_MINOR %s" % (L, numbers[1]),
+        "#define %s_VERSION_PATCH %s" % (L, numbers[2]),
         "",
         "/* 32-bit Windows exports use stdcall and decorated names (_Name@bytes);",
         "   elsewhere the platform's C convention applies. */",
@@ -225,6 +246,28 @@ def markdown(exports, lib):
     return "\n".join(out).lstrip() + "\n"
 
 
+def json_table(libraries):
+    """libraries: (library name, exports) pairs, in the order given."""
+    rows = []
+    for lib, exports in libraries:
+        for e in exports:
+            doc = e.doc or ("Second name of %s." % e.alias_of if e.alias_of else "")
+            rows.append(json.dumps({
+                "library": lib,
+                "name": e.name,
+                "symbol": e.exported_name,
+                "convention": "cdecl" if e.cdecl else "stdcall",
+                "args": [{"name": a, "type": t} for t, a in e.params],
+                "result": e.result,
+                "needs": e.needs,
+                "needs_meaning": [NEEDS[t] for t in e.needs],
+                "doc": doc,
+                "group": e.group,
+                "alias_of": e.alias_of,
+            }, ensure_ascii=False))
+    return "[\n" + ",\n".join(rows) + "\n]\n"
+
+
 def splice(doc, lib, table):
     """Replaces the text between a document's markers for lib with table."""
     begin, end = "<!-- %s exports: generated -->" % lib, "<!-- end of %s exports -->" % lib
@@ -246,15 +289,29 @@ def write(path, text):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("list")
-    ap.add_argument("--lib", required=True)
-    ap.add_argument("--prefix", required=True)
-    for opt in ("header", "def", "import-def", "lib-def", "version-script", "table", "markdown", "markdown-into"):
+    ap.add_argument("list", nargs="?")
+    ap.add_argument("--lib")
+    ap.add_argument("--prefix")
+    for opt in ("header", "def", "import-def", "lib-def", "version-script", "table", "markdown", "markdown-into", "json"):
         ap.add_argument("--" + opt)
+    ap.add_argument("--library", action="append", default=[], metavar="NAME=LIST")
+    ap.add_argument("--version")
+    ap.add_argument("--license")
     a = ap.parse_args()
+    if a.json:
+        if a.list or not a.library or any("=" not in x for x in a.library):
+            ap.error("--json takes the libraries as --library NAME=LIST and no other list")
+        pairs = [x.split("=", 1) for x in a.library]
+        write(a.json, json_table([(lib, parse(path)) for lib, path in pairs]))
+        return
+    if not (a.list and a.lib and a.prefix):
+        ap.error("LIST, --lib and --prefix are required")
     exports = parse(a.list)
     if a.header:
-        write(a.header, header(exports, a.lib, a.prefix))
+        if not a.version or not a.license:
+            sys.exit("--header needs --version and --license")
+        write(a.header, header(exports, a.lib, a.prefix, a.version,
+                               open(a.license, encoding="utf-8").read()))
     if a.__dict__["def"]:
         write(a.__dict__["def"], def_file(exports, a.lib))
     if a.import_def:

@@ -4,6 +4,12 @@
 
 #include <cstring>
 
+#if !defined(_WIN32) && !defined(__APPLE__)
+#  include <dlfcn.h>
+
+#  include <initializer_list>
+#endif
+
 #include "ZintuFx.h"
 
 namespace {
@@ -38,6 +44,40 @@ bool driver_offers(const char *name) noexcept {
   return false;
 }
 
+// Whether glewInit's result means the loader has started for the current
+// context. A GLEW built for GLX, as Debian's is, fills the context's entry
+// points and extension flags first and only then asks GLX for the current
+// display; with an EGL context (Wayland, headless servers) there is none, and
+// it answers GLEW_ERROR_NO_GLX_DISPLAY although everything the libraries use
+// was loaded. That answer counts as started when EGL reports a current
+// context. EGL is looked up in the process, never loaded here: a host with an
+// EGL context has libEGL loaded already, and ZintuFx does not link it.
+#if defined(_WIN32) || defined(__APPLE__)
+bool loader_started(GLenum result) noexcept { return result == GLEW_OK; }
+#else
+bool egl_context_current() noexcept {
+  using GetCurrentContext = void *(*)();
+  if (void *f = dlsym(RTLD_DEFAULT, "eglGetCurrentContext")) {
+    return reinterpret_cast<GetCurrentContext>(f)() != nullptr;  // EGL_NO_CONTEXT is null
+  }
+  // A host that opened libEGL itself (RTLD_LOCAL) is found by its soname;
+  // RTLD_NOLOAD only takes another reference to a library already loaded.
+  for (const char *name : {"libEGL.so.1", "libEGL.so"}) {
+    void *egl = dlopen(name, RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+    if (egl == nullptr) continue;
+    void *f = dlsym(egl, "eglGetCurrentContext");
+    const bool current = f != nullptr && reinterpret_cast<GetCurrentContext>(f)() != nullptr;
+    dlclose(egl);
+    return current;
+  }
+  return false;
+}
+
+bool loader_started(GLenum result) noexcept {
+  return result == GLEW_OK || (result == GLEW_ERROR_NO_GLX_DISPLAY && egl_context_current());
+}
+#endif
+
 }  // namespace
 
 extern "C" {
@@ -45,7 +85,7 @@ extern "C" {
 // Runs glewInit on every call; the answer covers texture compression or depth
 // textures, the two features the host's texture path cares about first.
 int32_t ZFX_CALL glInitExt() noexcept {
-  if (glewInit() != GLEW_OK) {
+  if (!loader_started(glewInit())) {
     nv_element_array = false;
     return 0;
   }

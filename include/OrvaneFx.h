@@ -1,8 +1,32 @@
-/* OrvaneFx public header. Generated from the library's export list; do not edit. */
+/* OrvaneFx 1.0.0 public header. Generated from the library's export list; do not edit.
+
+   Copyright (c) 2026 the OrvaneFx authors
+
+   This software is provided 'as-is', without any express or implied
+   warranty. In no event will the authors be held liable for any damages
+   arising from the use of this software.
+
+   Permission is granted to anyone to use this software for any purpose,
+   including commercial applications, and to alter it and redistribute it
+   freely, subject to the following restrictions:
+
+   1. The origin of this software must not be misrepresented; you must not
+      claim that you wrote the original software. If you use this software
+      in a product, an acknowledgment in the product documentation would be
+      appreciated but is not required.
+   2. Altered source versions must be plainly marked as such, and must not be
+      misrepresented as being the original software.
+   3. This notice may not be removed or altered from any source distribution.
+*/
 #ifndef ORVANEFX_H
 #define ORVANEFX_H
 
 #include <stdint.h>
+
+/* The release this header belongs to; the library's soname carries the major number. */
+#define ORVANEFX_VERSION_MAJOR 1
+#define ORVANEFX_VERSION_MINOR 0
+#define ORVANEFX_VERSION_PATCH 0
 
 /* 32-bit Windows exports use stdcall and decorated names (_Name@bytes);
    elsewhere the platform's C convention applies. */

@@ -4,6 +4,7 @@
 #include <GL/glew.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "fx.h"
@@ -106,6 +107,25 @@ TEST_F(GLTest, AccessorsOutsideTheArrayReadZero) {
   for (int i : {2, 3, -1, INT32_MIN, INT32_MAX}) EXPECT_EQ(record(i), (Win{0, 0, 0})) << i;
   fx::tForm_Free();
   EXPECT_EQ(record(0), (Win{0, 0, 0})) << "after tForm_Free";
+}
+
+// Indices past the recorded points but inside the array read 0.0, whatever
+// the heap held before: a block of the array's size is filled and released
+// first, where the allocator hands it straight back.
+TEST_F(GLTest, EntriesGLDidNotWriteReadZero) {
+  identity_view();
+  for (int size : {8, 64}) {
+    const size_t bytes = 4 * size * sizeof(float);
+    float *dirty = static_cast<float *>(std::malloc(bytes));
+    ASSERT_NE(dirty, nullptr);
+    for (size_t i = 0; i < bytes / sizeof(float); ++i) dirty[i] = 7.0f;
+    std::free(dirty);
+    fx::tForm_Begin(size, 0);
+    draw_a();
+    EXPECT_EQ(fx::tForm_End(), 4) << size;
+    EXPECT_EQ(record(0), kA) << size;
+    for (int i = 1; i < size; ++i) EXPECT_EQ(record(i), (Win{0, 0, 0})) << "size " << size << ", index " << i;
+  }
 }
 
 TEST_F(GLTest, EndWhileRenderingChangesNothing) {

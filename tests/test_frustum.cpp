@@ -153,3 +153,40 @@ TEST_F(GLTest, CameraFromGluPerspectiveAndLookAt) {
   EXPECT_EQ(fx::SphereInFrustum(10 + 1.5f * std::sqrt(2.0f), 0, 0, 1.49f), 0);
   EXPECT_EQ(fx::SphereInFrustum(10 + 1.5f * std::sqrt(2.0f), 0, 0, 1.51f), 1);
 }
+
+// The near plane's d, read as the origin's distance from it, for matrices
+// where rounding in float would give another float: the combined matrix is
+// rounded once per element, and the squared length once before the root.
+TEST_F(GLTest, PlanesRoundOnlyWhereTheyAreStored) {
+  struct Case {
+    const char *what;
+    GLfloat projection[16], modelview[16];
+    float expected, rounding_each_step;
+  };
+  const Case cases[] = {
+      // Perspective with near 3 and far 83, the eye 7 from the origin: the
+      // origin lies 4 behind the near plane. The combined matrix decides:
+      // its element -7 x -1.075 + -6.225 (1.3) is two ulps off when the
+      // product is rounded before the sum.
+      {"a product with a sum in the combined matrix",
+       {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1.075f, -1, 0, 0, -6.225f, 0},
+       {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -7, 1},
+       4.0f, 0x1.000002p+2f},
+      // Identity projection, so the combined matrix is the modelview exactly;
+      // the near plane is (1.823, 0.6, 0.627, 0.75) before normalising, and
+      // its length decides.
+      {"the squared length of the normal",
+       {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+       {1, 0, 1.823f, 0, 0, 1, 0.6f, 0, 0, 0, 0.627f, 0, 0, 0, -0.25f, 1},
+       0x1.7c61bcp-2f, 0x1.7c61cp-2f},
+  };
+  for (const Case &c : cases) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(c.projection);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(c.modelview);
+    fx::GetFrustum();
+    const float d = fx::SphereDistFrustum(0, 0, 0, 0);
+    EXPECT_EQ(d, c.expected) << c.what << (d == c.rounding_each_step ? ": rounded at every step" : "");
+  }
+}

@@ -153,6 +153,47 @@ TEST_F(GLTest, LoadedTwoByTwoPictureIsTurnedOnBothAxes) {
   }
 }
 
+// What a host sees of a file's picture, w x h with (0, 0) its top-left pixel:
+// pick (w - 1 - x, y) is picture pixel (x, y); Render_QuadFast shows it
+// upright and unmirrored, Render_Quad upside down.
+TEST_F(GLTest, LoadedPictureInPicksAndOnScreen) {
+  ASSERT_EQ(fx::glInitExt(), 1);
+  fx::Texture_InitSystem();
+  constexpr int w = 4, h = 2, cell = 16;
+  const std::vector<Rgba8> picture = {A, B, C, D, {10, 200, 200, 255}, {200, 10, 200, 255}, {90, 90, 90, 255}, {250, 250, 250, 255}};
+  ImageDir dir;
+  const ofx_handle t = held(fx::Texture_Load(dir.save(bitmap_of(w, h, 24, picture), FIF_PNG, "p.png").c_str()));
+  ASSERT_NE(t, 0);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const Rgba8 &p = picture[y * w + x];
+      const Rgba8 got{uint8_t(fx::Texture_PickRed(t, w - 1 - x, y)), uint8_t(fx::Texture_PickGreen(t, w - 1 - x, y)),
+                      uint8_t(fx::Texture_PickBlue(t, w - 1 - x, y)), 255};
+      EXPECT_EQ(got, p) << "picture pixel " << x << ", " << y;
+    }
+  }
+
+  fxtest::ortho_host_pixels();
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  fx::Texture_Filter(t, 0);
+  fx::Texture_Activate(t, 0);
+  fx::Render_Begin();
+  fx::Render_QuadFast(0, 0, w * cell, h * cell);
+  fx::Render_End();
+  fx::Render_Quad(100, 0, w * cell, h * cell);
+  fx::Texture_Off(t, 0);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int hx = x * cell + cell / 2, hy = y * cell + cell / 2;
+      const fxtest::Rgba fast = fxtest::read_pixel(hx, fxtest::kHeight - 1 - hy);
+      const fxtest::Rgba quad = fxtest::read_pixel(100 + hx, fxtest::kHeight - 1 - hy);
+      EXPECT_EQ((Rgba8{fast.r, fast.g, fast.b, 255}), picture[y * w + x]) << "QuadFast at cell " << x << ", " << y;
+      EXPECT_EQ((Rgba8{quad.r, quad.g, quad.b, 255}), picture[(h - 1 - y) * w + x]) << "Quad at cell " << x << ", " << y;
+    }
+  }
+}
+
 TEST_F(GLTest, BlackIsTheColourKeyAndImageAlphaPlaysNoPart) {
   fx::Texture_InitSystem();
   const std::vector<Rgba8> picture = {{0, 0, 0, 255}, {1, 0, 0, 255}, {40, 80, 120, 128}, {0, 0, 0, 0}};

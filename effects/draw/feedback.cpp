@@ -40,7 +40,9 @@ int32_t feedback_begin(int32_t size) {
 
   if (size >= 1) feedback.capacity = size <= INT32_MAX / 4 ? 4 * size : 0;
   const size_t floats = static_cast<size_t>(feedback.capacity);
-  float *fresh = static_cast<float *>(std::malloc(floats > 0 ? floats * sizeof(float) : 1));
+  // Cleared, so that entries GL does not write (past the last record it
+  // made) read 0.0 rather than what the heap held.
+  float *fresh = static_cast<float *>(std::calloc(floats > 0 ? floats : 1, sizeof(float)));
   std::free(feedback.values);
   feedback.values = fresh;
   if (fresh == nullptr) feedback.capacity = 0;

@@ -129,8 +129,10 @@ bool psd_resources_ok(const Bytes &f, size_t at, uint64_t length) {
     if (record != 0 && padded != record) return false;
     // Exif data 1 and 3: FreeImage's Exif reader compares the header
     // before it looks at the size, and follows the directories.
-    if ((id == 1058 || id == 1059) && !exif_ok(f.data + data, bytes)) return false;
-    if (id == 1028 && !iptc_ok(f.data + data, bytes)) return false;
+    // FreeImage holds these with the pad byte of an odd size, and its readers
+    // take that byte as part of the data.
+    if ((id == 1058 || id == 1059) && !exif_ok(f.data + data, padded)) return false;
+    if (id == 1028 && !iptc_ok(f.data + data, padded)) return false;
     at = static_cast<size_t>(data + padded);
   }
   return true;

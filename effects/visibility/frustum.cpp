@@ -14,10 +14,14 @@ constinit Plane frustum_planes[kPlanes] = {};
 namespace {
 
 // Plane k from row 3 of the combined matrix plus or minus row `row`; rows are
-// read with stride 4 from GL's column-major layout. Normalised at once.
+// read with stride 4 from GL's column-major layout. Normalised at once: the
+// squares and their sum in double (the products of floats are exact there),
+// the sum narrowed once before the root, so the length has one rounding
+// before sqrt_float rather than five.
 Plane make_plane(const float (&c)[16], int row, float sign) {
   Plane p{c[3] + sign * c[row], c[7] + sign * c[4 + row], c[11] + sign * c[8 + row], c[15] + sign * c[12 + row]};
-  const float t = sqrt_float(p.a * p.a + p.b * p.b + p.c * p.c);
+  const double a = p.a, b = p.b, cc = p.c;
+  const float t = sqrt_float(static_cast<float>(a * a + b * b + cc * cc));
   return {p.a / t, p.b / t, p.c / t, p.d / t};
 }
 
@@ -55,10 +59,21 @@ void get_frustum() {
   float proj[16], model[16], c[16];
   glGetFloatv(GL_PROJECTION_MATRIX, proj);
   glGetFloatv(GL_MODELVIEW_MATRIX, model);
+  // Each element of P x M is one float, rounded once when it is stored: the
+  // products and the running sum are formed in double, as every multi-step
+  // sum here is (the distances, the normalisation below, and the 3 x 3
+  // product of tForm_PointI). Rounding each product and partial sum to float
+  // instead moves the side and near planes by an ulp or two (with near 3,
+  // far 83 and the eye 7 from the origin, the origin is 4.0000005 from the
+  // near plane, not 4), and the far plane by much more when far / near is
+  // large: its normal is the difference of two rows that nearly cancel.
   for (int r = 0; r < 4; ++r) {
     for (int col = 0; col < 4; ++col) {
-      c[4 * r + col] = model[4 * r] * proj[col] + model[4 * r + 1] * proj[4 + col] +
-                       model[4 * r + 2] * proj[8 + col] + model[4 * r + 3] * proj[12 + col];
+      const double sum = static_cast<double>(model[4 * r]) * proj[col] +
+                         static_cast<double>(model[4 * r + 1]) * proj[4 + col] +
+                         static_cast<double>(model[4 * r + 2]) * proj[8 + col] +
+                         static_cast<double>(model[4 * r + 3]) * proj[12 + col];
+      c[4 * r + col] = static_cast<float>(sum);
     }
   }
   frustum_planes[0] = make_plane(c, 0, -1.0f);  // right

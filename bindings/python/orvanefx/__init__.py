@@ -1,0 +1,43 @@
+"""Python bindings of OrvaneFx and ZintuFx.
+
+    import orvanefx as fx
+    fx.glInitExt()               # with the host's GL context current
+    fx.Texture_InitSystem()
+    fx.Render_Color(255, 128, 0, 1.0)
+    fx.Render_Quad(8, 8, 16, 16)
+
+Every export of both libraries is an attribute under its own name, a ctypes
+function with its argument and result types: ints and floats as Python gives
+them, handles and returned addresses as pointer-sized ints, strings as str
+(sent as UTF-8) or bytes, string results as bytes, host arrays as any buffer
+(array.array, bytearray, numpy or ctypes arrays) or an int address. The
+libraries keep addresses, not objects: the host keeps an array alive while a
+surface refers to it, as a C host would.
+
+The libraries are looked for in ORVANEFX_LIB_DIR when it is set, else beside
+this package, else by soname (libOrvaneFx.so.1, libZintuFx.so.1).
+"""
+import ctypes
+
+from ._exports import *  # noqa: F401,F403
+from ._exports import __all__ as _exported
+from ._lib import FILES, open_library
+from ._types import address_of
+
+__version__ = "1.0.0"
+
+
+def array_at(address, ctype, count):
+    """A ctypes array of count ctype items over memory the library returned
+    (Surface_GetTangents, glMapBufferObj...); it does not own the memory."""
+    if not address:
+        raise ValueError("null address")
+    return (ctype * count).from_address(address)
+
+
+def library_path(name):
+    """The file the library "OrvaneFx" or "ZintuFx" was loaded from."""
+    return open_library(name).path
+
+
+__all__ = list(_exported) + ["address_of", "array_at", "library_path", "FILES"]

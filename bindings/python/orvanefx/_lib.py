@@ -1,0 +1,51 @@
+"""Finds and opens the two shared libraries.
+
+Order: the directory named by ORVANEFX_LIB_DIR (when set, the only place
+looked at, so that a wrong setting fails instead of loading another copy),
+then the package's own directory, then the platform's search by soname.
+"""
+import ctypes
+import os
+import sys
+
+_WINDOWS = sys.platform == "win32"
+# The names a host loads: the soname on Linux, the DLL on Windows.
+FILES = {
+    "OrvaneFx": "OrvaneFx.dll" if _WINDOWS else "libOrvaneFx.so.1",
+    "ZintuFx": "ZintuFx.dll" if _WINDOWS else "libZintuFx.so.1",
+}
+_HERE = os.path.dirname(os.path.abspath(__file__))
+_opened = {}
+
+
+class Library:
+    """One opened library: C-convention and (on Windows) stdcall views of it."""
+
+    def __init__(self, path):
+        self.path = path
+        self.cdecl = ctypes.CDLL(path)
+        self.stdcall = ctypes.WinDLL(path) if _WINDOWS else self.cdecl
+
+
+def _candidates(name):
+    file = FILES[name]
+    env = os.environ.get("ORVANEFX_LIB_DIR")
+    if env:
+        return [os.path.join(env, file)]
+    beside = os.path.join(_HERE, file)
+    return ([beside] if os.path.exists(beside) else []) + [file]
+
+
+def open_library(name):
+    if name in _opened:
+        return _opened[name]
+    tried = []
+    for path in _candidates(name):
+        try:
+            lib = Library(path)
+        except OSError as e:
+            tried.append("%s (%s)" % (path, e))
+            continue
+        _opened[name] = lib
+        return lib
+    raise OSError("orvanefx: cannot load %s; tried: %s" % (FILES[name], "; ".join(tried)))
