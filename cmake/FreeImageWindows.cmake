@@ -5,10 +5,10 @@
 #                         import library of FreeImage.dll, made by dlltool from
 #                         cmake/FreeImage.def (the functions this project calls)
 #   FREEIMAGE_WIN_SOURCE_DIR  Debian's FreeImage source tree, where the header
-#                         comes from; tests/win/freeimage builds a FreeImage.dll
-#                         from it for the wine lane (never shipped: a host ships
-#                         the FreeImage project's own DLL)
-#   FREEIMAGE_WIN_DLL     where that test DLL is put (beside the executables)
+#                         comes from; third_party/freeimage builds FreeImage.dll
+#                         from it (target freeimage_dll), which ships beside
+#                         the libraries and which the wine lane runs against
+#   FREEIMAGE_WIN_DLL     where that DLL is put (beside the executables)
 include_guard(GLOBAL)
 include(DebianSource)
 
@@ -49,3 +49,6 @@ set_target_properties(FreeImage::FreeImage PROPERTIES
   IMPORTED_IMPLIB "${_fi_implib}"
   INTERFACE_INCLUDE_DIRECTORIES "${_fi_include}")
 add_dependencies(FreeImage::FreeImage freeimage_win_implib)
+add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/third_party/freeimage ${CMAKE_BINARY_DIR}/_deps/freeimage-build/dll)
+# Whatever links FreeImage also needs the DLL to run.
+add_dependencies(FreeImage::FreeImage freeimage_dll)

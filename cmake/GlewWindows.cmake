@@ -43,10 +43,13 @@ add_custom_command(
   COMMAND "${CMAKE_C_COMPILER}" -O2 -DGLEW_BUILD -DWIN32_LEAN_AND_MEAN
           "-I${GLEW_WIN_SOURCE_DIR}/include"
           -fno-builtin -fno-stack-protector -shared -nostdlib
-          -o "${GLEW_WIN_DLL}" "${GLEW_WIN_SOURCE_DIR}/src/glew.c"
-          "-Wl,--out-implib,${_glew_implib}"
+          -o glew32.dll "${GLEW_WIN_SOURCE_DIR}/src/glew.c"
+          "-Wl,--out-implib,${_glew_implib}" -Wl,--no-insert-timestamp
           -lopengl32 -lgdi32 -luser32 -lkernel32 -lmsvcrt
   DEPENDS "${GLEW_WIN_SOURCE_DIR}/src/glew.c"
+  # ld picks a DLL's base address from a hash of the output name as given:
+  # a bare name gives every build tree the same glew32.dll.
+  WORKING_DIRECTORY "${_glew_bin_dir}"
   COMMENT "Building glew32.dll from ${GLEW_WIN_VERSION}"
   VERBATIM)
 add_custom_target(glew_win DEPENDS "${GLEW_WIN_DLL}" "${_glew_implib}")

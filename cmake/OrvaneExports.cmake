@@ -18,6 +18,9 @@ if(WIN32)
   else()
     find_program(ORVANE_DLLTOOL NAMES ${MINGW_TRIPLET}-dlltool dlltool REQUIRED)
   endif()
+  # Writes import libraries as Microsoft's tools do (short import form); given
+  # a .def and no objects, lld-link writes only the import library.
+  find_program(ORVANE_LLD_LINK NAMES lld-link-14 lld-link REQUIRED)
 endif()
 
 function(orvane_exports target list lib prefix)
@@ -26,8 +29,8 @@ function(orvane_exports target list lib prefix)
   set(outputs ${gen}/${lib}_exports.inc)
   set(args --table ${gen}/${lib}_exports.inc)
   if(WIN32)
-    list(APPEND outputs ${gen}/${lib}.def ${gen}/${lib}.import.def)
-    list(APPEND args --def ${gen}/${lib}.def --import-def ${gen}/${lib}.import.def)
+    list(APPEND outputs ${gen}/${lib}.def ${gen}/${lib}.import.def ${gen}/${lib}.lib.def)
+    list(APPEND args --def ${gen}/${lib}.def --import-def ${gen}/${lib}.import.def --lib-def ${gen}/${lib}.lib.def)
   else()
     list(APPEND outputs ${gen}/${lib}.ver)
     list(APPEND args --version-script ${gen}/${lib}.ver)
@@ -46,14 +49,21 @@ function(orvane_exports target list lib prefix)
       COMMAND_EXPAND_LISTS VERBATIM)
     target_link_options(${target} PRIVATE ${gen}/${lib}.link.def)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${gen}/${lib}.def)
-    # The DLL as a Windows host names it, beside an import library for hosts
-    # that link at build time. The linker's own import library would bind
-    # the exported name plus another underscore, so dlltool replaces it.
-    set_target_properties(${target} PROPERTIES PREFIX "" IMPORT_PREFIX "" IMPORT_SUFFIX ".lib")
+    # The DLL as a Windows host names it, beside import libraries for hosts
+    # that link at build time: lib<LIB>.dll.a for MinGW and <LIB>.lib in the
+    # short import format of Microsoft's linker. The linker's own import
+    # library would bind the exported name plus another underscore, so
+    # dlltool replaces it. Both run in the output folder with bare file names:
+    # GNU dlltool names its members and symbols after the path it is given.
+    set_target_properties(${target} PROPERTIES PREFIX "" IMPORT_PREFIX "lib" IMPORT_SUFFIX ".dll.a")
     add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${ORVANE_DLLTOOL} -d ${gen}/${lib}.import.def -D ${lib}.dll -l $<TARGET_LINKER_FILE:${target}>
-      COMMENT "Import library of ${lib}.dll"
+      COMMAND ${ORVANE_DLLTOOL} -d ${gen}/${lib}.import.def -D ${lib}.dll -l $<TARGET_LINKER_FILE_NAME:${target}>
+      COMMAND ${ORVANE_LLD_LINK} /nologo /machine:x86 /def:${gen}/${lib}.lib.def /out:${lib}.dll /implib:${lib}.lib
+      WORKING_DIRECTORY $<TARGET_LINKER_FILE_DIR:${target}>
+      BYPRODUCTS ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/${lib}.lib
+      COMMENT "Import libraries of ${lib}.dll"
       VERBATIM)
+    install(FILES ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/${lib}.lib DESTINATION ${CMAKE_INSTALL_LIBDIR})
   else()
     target_link_options(${target} PRIVATE -Wl,--version-script=${gen}/${lib}.ver -Wl,--no-undefined)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${gen}/${lib}.ver)

@@ -2,7 +2,7 @@
 """Turns a library's export list into the files that must agree with it.
 
     exports.py LIST --lib NAME --prefix PFX [--header F] [--def F]
-               [--version-script F] [--table F] [--markdown F]
+               [--import-def F] [--lib-def F] [--version-script F] [--table F] [--markdown F]
     exports.py --json F --library NAME=LIST [--library NAME=LIST ...]
 
 --header          the public C header (committed under include/); it opens
@@ -12,6 +12,8 @@
 --import-def      the .def from which dlltool makes the import library: it maps
                   each C symbol a host's compiler emits (Render_Color@16 for a
                   stdcall function) to the name the DLL exports
+--lib-def         the .def from which lld-link makes the import library in the
+                  short form of Microsoft's linker: the exported names
 --version-script  the Linux linker version script (only the exports are global)
 --table           an X-macro table for tests and hosts:
                   PFX_EXPORT(result, name, (params), (arg names), bytes, "exported name")
@@ -201,6 +203,16 @@ def import_def_file(exports, lib):
     return "\n".join(out) + "\n"
 
 
+def lib_def_file(exports, lib):
+    # For Microsoft-style tools (lib /def, lld-link /def): each line is the name the DLL
+    # exports. A decorated one (_Render_Color@16) becomes an import of that
+    # exact name under the symbol Microsoft's compiler emits for the stdcall
+    # declaration; a plain one is imported as the C symbol _Name.
+    out = ["LIBRARY %s.dll" % lib, "EXPORTS"]
+    out += ["    %s" % (e.name if e.cdecl else e.exported_name) for e in exports]
+    return "\n".join(out) + "\n"
+
+
 def version_script(exports):
     names = "\n".join("    %s;" % e.name for e in exports)
     return "{\n  global:\n%s\n  local: *;\n};\n" % names
@@ -280,7 +292,7 @@ def main():
     ap.add_argument("list", nargs="?")
     ap.add_argument("--lib")
     ap.add_argument("--prefix")
-    for opt in ("header", "def", "import-def", "version-script", "table", "markdown", "markdown-into", "json"):
+    for opt in ("header", "def", "import-def", "lib-def", "version-script", "table", "markdown", "markdown-into", "json"):
         ap.add_argument("--" + opt)
     ap.add_argument("--library", action="append", default=[], metavar="NAME=LIST")
     ap.add_argument("--version")
@@ -304,6 +316,8 @@ def main():
         write(a.__dict__["def"], def_file(exports, a.lib))
     if a.import_def:
         write(a.import_def, import_def_file(exports, a.lib))
+    if a.lib_def:
+        write(a.lib_def, lib_def_file(exports, a.lib))
     if a.version_script:
         write(a.version_script, version_script(exports))
     if a.table:

@@ -36,9 +36,10 @@ set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mincoming-stack-boundary=2")
 
 # -static pulls libgcc, libstdc++ and libwinpthread in from their archives;
 # system DLLs are still imported (their import libraries are archives too),
-# and so is any DLL linked by its import library's full path.
+# and so is any DLL linked by its import library's full path. No link time in
+# the PE header, so that the same sources give the same files.
 foreach(kind EXE SHARED MODULE)
-  set(CMAKE_${kind}_LINKER_FLAGS_INIT "-static")
+  set(CMAKE_${kind}_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 endforeach()
 
 # Lets cross builds run their own test executables.

@@ -125,7 +125,13 @@ void print_capabilities(int init_result) {
 }  // namespace
 
 int main(int argc, char **argv) {
+#ifdef _WIN32
+  // msvcrt has no line buffering: its _IOLBF buffers fully and, without a
+  // size, is refused. Unbuffered keeps the reports live through a pipe.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+#else
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+#endif
   Options opt;
   if (!parse(argc, argv, opt)) {
     usage(stderr);

@@ -1,5 +1,6 @@
 /* A host that links the DLLs at build time: it includes the public headers
- * and links OrvaneFx.lib and ZintuFx.lib. Every export is imported, and
+ * and links the import libraries (MinGW's lib<LIB>.dll.a, or <LIB>.lib in
+ * the short form of Microsoft's linker). Every export is imported, and
  * each import must be bound to the address GetProcAddress gives for the
  * decorated name (wine, unlike Windows, starts a program whose imports are
  * missing, binding them to stubs). Exit code 0 means all held. */

@@ -1,4 +1,4 @@
-// The formats whose codec libraries (libjpeg, libtiff, OpenEXR, ...) have no
+// The formats whose codec libraries (libtiff, OpenEXR, OpenJPEG, ...) have no
 // Windows build here. Each still registers under its usual format number and
 // file extensions, so that FreeImage_GetFIFFromFilename answers as the full
 // DLL does, but has no loader: FreeImage_Load of such a file returns null.
@@ -19,9 +19,6 @@
     plugin->mime_proc = init##_unavailable::MimeType;                                    \
   }
 
-FI_UNAVAILABLE(InitJPEG, "JPEG", "JPEG - JFIF Compliant", "jpg,jif,jpeg,jpe", "image/jpeg")
-FI_UNAVAILABLE(InitJNG, "JNG", "JPEG Network Graphics", "jng", "image/x-mng")
-FI_UNAVAILABLE(InitMNG, "MNG", "Multiple-image Network Graphics", "mng", "video/x-mng")
 FI_UNAVAILABLE(InitTIFF, "TIFF", "Tagged Image File Format", "tif,tiff", "image/tiff")
 FI_UNAVAILABLE(InitG3, "G3", "Raw fax format CCITT G.3", "g3", "image/fax-g3")
 FI_UNAVAILABLE(InitEXR, "EXR", "ILM OpenEXR", "exr", "image/x-exr")
