@@ -123,6 +123,24 @@ struct Hostile {
   Bytes bytes;
 };
 
+// A 1 x 1 PSD whose raw thumbnail declares rows far wider than its data.
+Bytes psd_with_damaged_thumbnail() {
+  Bytes thumb;
+  for (uint32_t v : {0u, 1u, 1u, 100000u, 0u, 0u}) put32be(thumb, v);
+  put16be(thumb, 24);
+  put16be(thumb, 1);
+  zeros(thumb, 16);
+  Bytes res;
+  put(res, "8BIM");
+  put16be(res, 1036);
+  zeros(res, 2);  // empty name, padded
+  put32be(res, static_cast<uint32_t>(thumb.size()));
+  res.insert(res.end(), thumb.begin(), thumb.end());
+  Bytes b = psd(1, 1, res, 0);
+  b.insert(b.end(), {200, 100, 50});  // one pixel, a channel at a time
+  return b;
+}
+
 std::vector<Hostile> hostile_files() {
   std::vector<Hostile> files;
   // TARGA: a header cut inside a 255-byte ID field; a 19-byte run-length
@@ -144,22 +162,8 @@ std::vector<Hostile> hostile_files() {
     files.push_back({"short_pixels.tga", b});
   }
   // PSD: 30000 x 30000 with no pixels (once decoded whole, 2.7 GB, before
-  // its size was refused); a raw thumbnail whose rows are wider than it.
+  // its size was refused).
   files.push_back({"huge.psd", psd(30000, 30000, {}, 0)});
-  {
-    Bytes thumb;
-    for (uint32_t v : {0u, 1u, 1u, 100000u, 0u, 0u}) put32be(thumb, v);
-    put16be(thumb, 24);
-    put16be(thumb, 1);
-    zeros(thumb, 16);
-    Bytes res;
-    put(res, "8BIM");
-    put16be(res, 1036);
-    zeros(res, 2);  // empty name, padded
-    put32be(res, static_cast<uint32_t>(thumb.size()));
-    res.insert(res.end(), thumb.begin(), thumb.end());
-    files.push_back({"thumbnail.psd", psd(1, 1, res, 3)});
-  }
   // ICO whose bitmap declares 256 x 256 at 32 bits in 16 bytes.
   {
     Bytes b;
@@ -255,6 +259,21 @@ TEST_F(GLTest, DamagedFilesOfTheFragileFormatsGiveZeroAndNoTexture) {
 #ifdef HOSTILE_TEST_LSAN
   EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "see the leak report above";
 #endif
+}
+
+// Blocks that make no pixel (thumbnails, Exif, comments) are dropped before
+// the decoder sees the file: damage in them no longer matters.
+TEST_F(GLTest, DamageInBlocksThatMakeNoPixelDoesNotStopTheLoad) {
+  fx::Texture_InitSystem();
+  ImageDir dir;
+  const std::string file = dir.path("thumbnail.psd");
+  write_file(file, psd_with_damaged_thumbnail());
+  const ofx_handle t = held(fx::Texture_Load(file.c_str()));
+  ASSERT_NE(t, 0);
+  EXPECT_EQ(fx::Texture_Width(t), 1);
+  EXPECT_EQ(fx::Texture_PickRed(t, 0, 0), 200);
+  EXPECT_EQ(fx::Texture_PickGreen(t, 0, 0), 100);
+  EXPECT_EQ(fx::Texture_PickBlue(t, 0, 0), 50);
 }
 
 TEST_F(GLTest, PicturesNamedAsAnotherFormatGiveZero) {

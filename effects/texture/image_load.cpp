@@ -1,9 +1,10 @@
 // Loading image files through FreeImage into textures. A file the host did not
 // make may be anything, so every step bounds what the next may cost: only a
-// regular file is read, whole, into memory; its bytes must be the format its
-// name gives and pass that format's structural checks; its header alone must
-// declare a size GL can hold before any pixel is decoded; and the texture is
-// returned only once GL is seen to hold its level 0.
+// regular file is read, whole, into memory; its format's reader (formats/)
+// walks it by that format's rules and hands on a canonical copy with only
+// what makes the pixels; the size its header declares must fit GL and the
+// budget before any pixel is decoded; the decoder must return exactly that
+// picture; and the texture is returned only once GL is seen to hold it.
 #include <cstdlib>
 #include <memory>
 
@@ -11,9 +12,8 @@
 
 #include <GL/glu.h>
 
+#include "texture/formats/table.h"
 #include "texture/image.h"
-#include "texture/image_check.h"
-#include "texture/image_format.h"
 #include "texture/texture.h"
 
 namespace ofx::texture {
@@ -31,37 +31,32 @@ struct FreeBytes {
 using Bitmap = std::unique_ptr<FIBITMAP, UnloadBitmap>;
 using Pixels = std::unique_ptr<uint8_t, FreeBytes>;
 
-// Decodes the file's bytes; FreeImage reads them through a stream over the
+// Decodes the planned bytes; FreeImage reads them through a stream over the
 // buffer, never past its end.
-Bitmap decode(FREE_IMAGE_FORMAT format, const FileBytes &file, int flags) {
-  std::unique_ptr<FIMEMORY, CloseMemory> stream(FreeImage_OpenMemory(file.data, static_cast<DWORD>(file.size)));
+Bitmap decode(const Plan &plan, const FileBytes &file) {
+  uint8_t *data = plan.rewritten ? const_cast<uint8_t *>(plan.bytes.data()) : file.data;
+  const size_t size = plan.rewritten ? plan.bytes.size() : file.size;
+  if (size == 0 || size > UINT32_MAX) return nullptr;
+  std::unique_ptr<FIMEMORY, CloseMemory> stream(FreeImage_OpenMemory(data, static_cast<DWORD>(size)));
   if (stream == nullptr) return nullptr;
-  return Bitmap(FreeImage_LoadFromMemory(format, stream.get(), flags));
+  return Bitmap(FreeImage_LoadFromMemory(plan.decode_as, stream.get(), 0));
 }
 
-bool fits(uint32_t width, uint32_t height, GLint max) {
-  return max > 0 && width > 0 && height > 0 && width <= static_cast<uint32_t>(max) && height <= static_cast<uint32_t>(max);
-}
-
-// The decoded picture in the library's layout. The header is read first
-// where the format's decoder can stop there, so that a size GL cannot hold is
-// refused before any pixel is decoded; GL's maximum is asked for only once
-// there is a size to compare, so a file refused on its header makes no GL
-// call. A maximum of 0 means no context is current.
-Pixels decode_pixels(FREE_IMAGE_FORMAT format, const FileBytes &file, uint32_t &width, uint32_t &height) {
-  GLint max = 0;
-  if (FreeImage_FIFSupportsNoPixels(format)) {
-    const Bitmap header = decode(format, file, FIF_LOAD_NOPIXELS);
-    if (header == nullptr) return nullptr;
-    max = max_texture_size();
-    if (!fits(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()), max)) return nullptr;
-  }
-  const Bitmap bitmap = decode(format, file, 0);
+// The decoded picture in the library's layout, or null. A decoder that
+// returns another size than the header declared has read something else
+// than was checked, and its picture is not shown.
+Pixels decode_pixels(const Plan &plan, const FileBytes &file, uint32_t &width, uint32_t &height) {
+  Bitmap bitmap = decode(plan, file);
   if (bitmap == nullptr) return nullptr;
-  width = FreeImage_GetWidth(bitmap.get());
-  height = FreeImage_GetHeight(bitmap.get());
-  if (max == 0) max = max_texture_size();
-  if (!fits(width, height, max)) return nullptr;
+  if (FreeImage_GetWidth(bitmap.get()) != plan.width || FreeImage_GetHeight(bitmap.get()) != plan.height)
+    return nullptr;
+  width = plan.crop_width != 0 ? plan.crop_width : plan.width;
+  height = plan.crop_height != 0 ? plan.crop_height : plan.height;
+  if (width != plan.width || height != plan.height) {
+    // FreeImage_Copy counts rows from the top, as the picture does.
+    bitmap.reset(FreeImage_Copy(bitmap.get(), 0, 0, static_cast<int>(width), static_cast<int>(height)));
+    if (bitmap == nullptr) return nullptr;
+  }
   // Nothing refers to the decoded image once it is converted.
   return Pixels(convert_bitmap(bitmap.get(), width, height));
 }
@@ -71,14 +66,23 @@ Pixels decode_pixels(FREE_IMAGE_FORMAT format, const FileBytes &file, uint32_t &
 Texture *load(const char *file_name) {
   if (file_name == nullptr) return nullptr;
   const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(file_name);
-  if (format == FIF_UNKNOWN || format_use(format) == FormatUse::refuse) return nullptr;
+  const FormatRow *row = format_row(format);
+  if (row == nullptr || row->refused) return nullptr;
   FileBytes file;
   if (!read_regular_file(file_name, file)) return nullptr;
-  if (!content_is(format, file.data, file.size)) return nullptr;
-  if (!check_image_bytes(format, file.data, file.size)) return nullptr;
+  Plan plan;
+  if (!plan_image(format, Bytes{file.data, file.size}, plan)) return nullptr;
+  // GL's maximum is asked for only once there is a size to compare, so a
+  // file refused on its bytes makes no GL call. 0 means no context.
+  if (!within_budget(plan, max_texture_size())) return nullptr;
+  if (plan.rewritten) {  // the canonical copy is what is decoded
+    std::free(file.data);
+    file.data = nullptr;
+    file.size = 0;
+  }
 
   uint32_t width = 0, height = 0;
-  Pixels pixels = decode_pixels(format, file, width, height);
+  Pixels pixels = decode_pixels(plan, file, width, height);
   if (pixels == nullptr) return nullptr;
   std::unique_ptr<Texture> t(make(0, static_cast<int32_t>(width), static_cast<int32_t>(height)));
   if (t == nullptr) return nullptr;

@@ -1,0 +1,46 @@
+// ICO: a 6-byte header, 16-byte directory entries, then the images; the
+// decoder reads the first. It is a PNG stream, which is handed to the PNG
+// decoder as the PNG file it is (and read by its rules), or a bitmap: a
+// 40-byte info header, a palette for 8 bits or fewer and the colour rows
+// (the mask rows follow), all inside the file.
+#include "texture/formats/readers.h"
+
+namespace ofx::texture {
+
+bool read_ico(const Bytes &f, Plan &plan) {
+  if (f.size < 6 || f.le16(0) != 0 || f.le16(2) != 1) return false;
+  const uint64_t count = f.le16(4);
+  if (count == 0 || !f.holds(6, count * 16)) return false;
+  const uint64_t bytes = f.le32(6 + 8), at = f.le32(6 + 12);
+  if (!f.holds(at, bytes) || bytes < 8) return false;
+  static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  bool png = true;
+  for (size_t i = 0; i < 8; ++i) png = png && f.u8(at + i) == kPng[i];
+  if (png) {
+    plan.decode_as = FIF_PNG;
+    const Bytes stream{f.data + at, static_cast<size_t>(bytes)};
+    if (!read_png(stream, plan)) return false;
+    if (!plan.rewritten) {
+      plan.bytes.assign(stream.data, stream.data + stream.size);
+      plan.rewritten = true;
+    }
+    return true;
+  }
+  const uint64_t h = at;
+  if (bytes < 40 || f.le32(h) != 40) return false;
+  const int32_t width = static_cast<int32_t>(f.le32(h + 4)), height2 = static_cast<int32_t>(f.le32(h + 8));
+  const uint32_t bits = f.le16(h + 14), compression = f.le32(h + 16);
+  if (width < 1 || width > 256 || height2 < 2 || height2 > 512 || compression != 0) return false;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+  const uint64_t palette = bits <= 8 ? (uint64_t{1} << bits) * 4 : 0;
+  const uint64_t row = (uint64_t(width) * bits + 31) / 32 * 4;
+  const uint64_t mask_row = (uint64_t(width) + 31) / 32 * 4;
+  // The colour rows and the mask rows after them: the decoder reads both.
+  if (!f.holds(at, 40 + palette + (row + mask_row) * uint64_t(height2 / 2))) return false;
+  plan.width = static_cast<uint32_t>(width);
+  plan.height = static_cast<uint32_t>(height2 / 2);
+  plan.decoded_bits = 32;
+  return true;
+}
+
+}  // namespace ofx::texture

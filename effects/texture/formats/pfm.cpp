@@ -1,0 +1,33 @@
+// PFM: "PF" (colour) or "Pf" (grey), width, height and a scale whose sign
+// gives the byte order, then the rows of 32-bit floats.
+#include "texture/formats/readers.h"
+#include "texture/formats/text.h"
+
+namespace ofx::texture {
+
+bool read_pfm(const Bytes &f, Plan &plan) {
+  const size_t size = f.size;
+  if (size < 3 || f.u8(0) != 'P' || (f.u8(1) != 'F' && f.u8(1) != 'f')) return false;
+  size_t at = 2;
+  uint32_t value[2] = {0, 0};
+  for (uint32_t &v : value) {
+    while (at < size && is_space(f.data[at])) ++at;
+    if (!small_number(f, at, v)) return false;
+  }
+  if (value[0] == 0 || value[1] == 0 || value[0] > kLargestSide || value[1] > kLargestSide) return false;
+  // The scale: an optional sign, digits and a point, then one whitespace byte.
+  while (at < size && is_space(f.data[at])) ++at;
+  if (at < size && f.data[at] == '-') ++at;
+  size_t digits = 0;
+  while (at < size && (is_digit(f.data[at]) || f.data[at] == '.')) ++at, ++digits;
+  if (digits == 0 || digits > 32 || !f.holds(at, 1) || !is_space(f.u8(at))) return false;
+  ++at;
+  const uint64_t channels = f.u8(1) == 'F' ? 3 : 1;
+  if (!f.holds(at, uint64_t{value[0]} * value[1] * channels * 4)) return false;
+  plan.width = value[0];
+  plan.height = value[1];
+  plan.decoded_bits = static_cast<uint32_t>(32 * channels);
+  return true;
+}
+
+}  // namespace ofx::texture

@@ -1,0 +1,269 @@
+// PNG, MNG and JNG: the signature, then chunks (a length, a type, the data
+// and a CRC of type and data). FreeImage leaks its bitmap and row table when
+// libpng stops after the picture is allocated, which any damage to the image
+// data does: so every chunk must be whole with its CRC right, the IDAT
+// chunks must follow each other and inflate to exactly the rows IHDR
+// describes, each row with a known filter, and no critical chunk may follow
+// them but IEND.
+//
+// The decoders are handed canonical copies. A PNG keeps only the chunks that
+// make its pixels: IHDR, PLTE, tRNS, the colour-space chunks libpng turns
+// into the gamma FreeImage applies (gAMA, sRGB, cHRM), IDAT and IEND; text,
+// ICC profiles, Exif and the rest are dropped. An MNG becomes the PNG or JNG
+// file of its first picture, which is what its decoder shows. A JNG keeps
+// JHDR, its JPEG streams put into their own canonical form, the alpha
+// channel and IEND.
+#include <cstring>
+
+#include "texture/formats/readers.h"
+
+namespace ofx::texture {
+namespace {
+
+constexpr uint32_t kIHDR = 0x49484452, kPLTE = 0x504c5445, kIDAT = 0x49444154, kIEND = 0x49454e44;
+constexpr uint32_t kTRNS = 0x74524e53, kGAMA = 0x67414d41, kSRGB = 0x73524742, kCHRM = 0x6348524d;
+constexpr uint32_t kJHDR = 0x4a484452, kJDAT = 0x4a444154, kJDAA = 0x4a444141, kMHDR = 0x4d484452;
+constexpr uint32_t kMEND = 0x4d454e44;
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+constexpr uint8_t kJngSignature[8] = {0x8b, 'J', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+
+uint32_t crc32(const uint8_t *p, size_t n, uint32_t c = 0xffffffffu) {
+  static uint32_t table[256];
+  static bool made = false;
+  if (!made) {
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t v = i;
+      for (int k = 0; k < 8; ++k) v = (v >> 1) ^ (0xedb88320u & (0u - (v & 1)));
+      table[i] = v;
+    }
+    made = true;
+  }
+  for (size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xff] ^ (c >> 8);
+  return c;
+}
+
+// The chunk at `at`, whole and with its CRC right: its type and data length.
+bool chunk(const Bytes &f, uint64_t at, uint32_t &type, uint64_t &length) {
+  if (!f.holds(at, 12)) return false;
+  length = f.be32(at);
+  type = f.be32(at + 4);
+  if (length > 0x7fffffff || !f.holds(at + 8, length + 4)) return false;
+  return ~crc32(f.data + at + 4, static_cast<size_t>(length + 4)) == f.be32(at + 8 + length);
+}
+
+void put_be32(std::vector<uint8_t> &out, uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(v >> s));
+}
+void copy_chunk(const Bytes &f, uint64_t at, uint64_t length, std::vector<uint8_t> &out) {
+  out.insert(out.end(), f.data + at, f.data + at + 12 + length);
+}
+void put_chunk(std::vector<uint8_t> &out, uint32_t type, const uint8_t *data, size_t length) {
+  put_be32(out, static_cast<uint32_t>(length));
+  const size_t start = out.size();
+  put_be32(out, type);
+  out.insert(out.end(), data, data + length);
+  put_be32(out, ~crc32(out.data() + start, length + 4));
+}
+
+// The bytes of the rows of a picture with `bits` bits a pixel, each row led
+// by its filter byte, for the whole picture or one interlace pass.
+uint64_t filtered_bytes(uint64_t width, uint64_t height, uint64_t bits) {
+  return width == 0 || height == 0 ? 0 : height * (1 + (width * bits + 7) / 8);
+}
+
+struct Pass {
+  uint64_t width, height;
+};
+
+// Whether the zlib stream inflates to exactly `expected` bytes, the rows of
+// the passes, each with a filter type PNG defines. A target one byte larger
+// catches a stream that inflates to more.
+bool rows_ok(std::vector<uint8_t> &compressed, const std::vector<Pass> &passes, uint64_t bits, uint64_t expected) {
+  // Deflate packs at most 1032 bytes into one: more rows than that than the
+  // data can hold are refused before anything is allocated for them, so the
+  // check costs no more memory than the data can fill.
+  if (expected > uint64_t{compressed.size()} * 1032 + 64) return false;
+  std::vector<uint8_t> rows(static_cast<size_t>(expected) + 1);
+  const DWORD got = FreeImage_ZLibUncompress(rows.data(), static_cast<DWORD>(rows.size()), compressed.data(),
+                                             static_cast<DWORD>(compressed.size()));
+  if (got != expected) return false;
+  uint64_t row = 0;
+  for (const Pass &p : passes) {
+    if (p.width == 0 || p.height == 0) continue;
+    const uint64_t stride = 1 + (p.width * bits + 7) / 8;
+    for (uint64_t y = 0; y < p.height; ++y, row += stride)
+      if (rows[static_cast<size_t>(row)] > 4) return false;
+  }
+  return true;
+}
+
+// A PNG stream from its IHDR chunk at `at` to its IEND, appended to `out`
+// with only the chunks that make its pixels.
+bool png_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &out) {
+  uint32_t type = 0;
+  uint64_t length = 0;
+  if (!chunk(f, at, type, length) || type != kIHDR || length != 13) return false;
+  const uint64_t width = f.be32(at + 8), height = f.be32(at + 12);
+  const uint32_t depth = f.u8(at + 16), colour = f.u8(at + 17), interlace = f.u8(at + 20);
+  if (beyond_budget(width, height)) return false;
+  if (f.u8(at + 18) != 0 || f.u8(at + 19) != 0 || interlace > 1) return false;
+  uint32_t channels = 0;
+  switch (colour) {
+    case 0: channels = 1; if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16) return false; break;
+    case 3: channels = 1; if (depth != 1 && depth != 2 && depth != 4 && depth != 8) return false; break;
+    case 2: channels = 3; break;
+    case 4: channels = 2; break;
+    case 6: channels = 4; break;
+    default: return false;
+  }
+  if (channels > 1 && depth != 8 && depth != 16) return false;
+  const uint64_t bits = uint64_t{depth} * channels;
+  plan.width = static_cast<uint32_t>(width);
+  plan.height = static_cast<uint32_t>(height);
+  // Grey with alpha comes out as RGBA.
+  plan.decoded_bits = colour == 4 ? 4 * depth : colour == 3 || depth < 8 ? 8 : static_cast<uint32_t>(bits);
+  // The rows of each interlace pass (Adam7), or of the whole picture.
+  std::vector<Pass> passes;
+  if (interlace == 0) {
+    passes.push_back({width, height});
+  } else {
+    static const int kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                    {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    for (const auto &p : kPass)
+      passes.push_back({(width + p[2] - 1 - p[0]) / p[2], (height + p[3] - 1 - p[1]) / p[3]});
+  }
+  uint64_t expected = 0;
+  for (const Pass &p : passes) expected += filtered_bytes(p.width, p.height, bits);
+  // FreeImage's inflate takes 32-bit sizes; no picture within budget needs more.
+  if (expected > 0x7ffffffe) return false;
+  copy_chunk(f, at, length, out);
+
+  // Chunks up to IEND, the IDAT chunks one run, none critical after them.
+  std::vector<uint8_t> compressed;
+  int idat_runs = 0;
+  bool in_idat = false;
+  for (at += 12 + length;; at += 12 + length) {
+    if (!chunk(f, at, type, length)) return false;
+    if (type == kIEND) {
+      copy_chunk(f, at, length, out);
+      break;
+    }
+    if (type == kIDAT) {
+      if (!in_idat && ++idat_runs > 1) return false;
+      in_idat = true;
+      compressed.insert(compressed.end(), f.data + at + 8, f.data + at + 8 + length);
+      copy_chunk(f, at, length, out);
+      continue;
+    }
+    in_idat = false;
+    const bool critical = (f.u8(at + 4) & 0x20) == 0;
+    if (critical && (idat_runs > 0 || type == kIHDR)) return false;
+    if (type == kPLTE || type == kTRNS || type == kGAMA || type == kSRGB || type == kCHRM) copy_chunk(f, at, length, out);
+    else if (critical) return false;  // one libpng does not know stops it
+  }
+  if (idat_runs == 0 || compressed.empty()) return false;
+  return rows_ok(compressed, passes, bits, expected);
+}
+
+// Chunks from the signature to the chunk of type `last`, each whole and with
+// its CRC right; `first_image` is set to the first IHDR or JHDR, 0 when none.
+bool chunks_ok(const Bytes &f, uint32_t first, uint32_t last, uint64_t &first_image) {
+  first_image = 0;
+  uint32_t type = 0;
+  uint64_t length = 0;
+  for (uint64_t at = 8;; at += 12 + length) {
+    if (!chunk(f, at, type, length)) return false;
+    if (at == 8 && type != first) return false;
+    if ((type == kIHDR || type == kJHDR) && first_image == 0) first_image = at;
+    if (type == last) return true;
+  }
+}
+
+// A JNG stream from its JHDR at `at` to its IEND, appended to `out`: the
+// JPEG streams (JDAT, and JDAA for a JPEG alpha channel) each rewritten as
+// one chunk of its canonical form, the PNG alpha rows (IDAT) checked as the
+// PNG decoder reads them.
+bool jng_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &out) {
+  uint32_t type = 0;
+  uint64_t length = 0;
+  if (!chunk(f, at, type, length) || type != kJHDR || length != 16) return false;
+  const uint64_t width = f.be32(at + 8), height = f.be32(at + 12), alpha_depth = f.u8(at + 20);
+  if (beyond_budget(width, height)) return false;
+  copy_chunk(f, at, length, out);
+  std::vector<uint8_t> jpeg, alpha_jpeg, idat;
+  std::vector<uint8_t> idat_chunks;
+  for (at += 12 + length;; at += 12 + length) {
+    if (!chunk(f, at, type, length)) return false;
+    if (type == kIEND) break;
+    const uint8_t *data = f.data + at + 8;
+    if (type == kJDAT) jpeg.insert(jpeg.end(), data, data + length);
+    else if (type == kJDAA) alpha_jpeg.insert(alpha_jpeg.end(), data, data + length);
+    else if (type == kIDAT) idat.insert(idat.end(), data, data + length), copy_chunk(f, at, length, idat_chunks);
+    else if ((f.u8(at + 4) & 0x20) == 0) return false;  // an unknown critical chunk
+  }
+  Plan inner;
+  const Bytes stream{jpeg.data(), jpeg.size()};
+  if (jpeg.empty() || !read_jpeg(stream, inner) || inner.width != width || inner.height != height) return false;
+  put_chunk(out, kJDAT, inner.bytes.data(), inner.bytes.size());
+  plan.passes = inner.passes;
+  plan.decoder_bytes = inner.decoder_bytes;
+  if (!alpha_jpeg.empty()) {
+    Plan alpha;
+    const Bytes alpha_stream{alpha_jpeg.data(), alpha_jpeg.size()};
+    if (!read_jpeg(alpha_stream, alpha) || alpha.width != width || alpha.height != height) return false;
+    put_chunk(out, kJDAA, alpha.bytes.data(), alpha.bytes.size());
+    plan.passes += alpha.passes;
+    plan.decoder_bytes += alpha.decoder_bytes;
+  }
+  if (!idat.empty()) {
+    // JNG's alpha in IDAT chunks goes to the PNG decoder as a grey picture
+    // of the JHDR's size and alpha depth.
+    if (alpha_depth != 1 && alpha_depth != 2 && alpha_depth != 4 && alpha_depth != 8 && alpha_depth != 16) return false;
+    if (!rows_ok(idat, {{width, height}}, alpha_depth, filtered_bytes(width, height, alpha_depth))) return false;
+    out.insert(out.end(), idat_chunks.begin(), idat_chunks.end());
+  }
+  put_chunk(out, kIEND, nullptr, 0);
+  plan.width = static_cast<uint32_t>(width);
+  plan.height = static_cast<uint32_t>(height);
+  plan.decoded_bits = 32;
+  return true;
+}
+
+bool starts_with(const Bytes &f, const uint8_t (&signature)[8]) {
+  return f.size >= 8 && std::memcmp(f.data, signature, 8) == 0;
+}
+
+}  // namespace
+
+bool read_png(const Bytes &f, Plan &plan) {
+  if (!starts_with(f, kPngSignature)) return false;
+  plan.bytes.assign(kPngSignature, kPngSignature + 8);
+  plan.rewritten = true;
+  return png_stream(f, 8, plan, plan.bytes);
+}
+
+bool read_jng(const Bytes &f, Plan &plan) {
+  if (!starts_with(f, kJngSignature)) return false;
+  plan.bytes.assign(kJngSignature, kJngSignature + 8);
+  plan.rewritten = true;
+  return jng_stream(f, 8, plan, plan.bytes);
+}
+
+// The MNG decoder shows the first embedded picture (IHDR or JHDR to its
+// IEND): that picture alone is handed on, as the PNG or JNG file it is.
+bool read_mng(const Bytes &f, Plan &plan) {
+  static const uint8_t kMng[8] = {0x8a, 'M', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+  uint64_t image = 0;
+  if (!starts_with(f, kMng) || !chunks_ok(f, kMHDR, kMEND, image) || image == 0) return false;
+  plan.rewritten = true;
+  if (f.be32(image + 4) == kJHDR) {
+    plan.decode_as = FIF_JNG;
+    plan.bytes.assign(kJngSignature, kJngSignature + 8);
+    return jng_stream(f, image, plan, plan.bytes);
+  }
+  plan.decode_as = FIF_PNG;
+  plan.bytes.assign(kPngSignature, kPngSignature + 8);
+  return png_stream(f, image, plan, plan.bytes);
+}
+
+}  // namespace ofx::texture

@@ -1,0 +1,159 @@
+// PSD and PSB: a 26-byte header, then four sections each led by its length
+// (colour mode data, image resources, layers and masks), then the merged
+// image: a compression word and the channels' rows, raw or run-length with
+// a table of row lengths first.
+//
+// The decoder is handed a canonical copy: the header, the colour mode data
+// (an indexed picture's palette), only the resources the merged image needs
+// (the indexed colour count, without which the decoder ignores the palette
+// and shows grey, and the transparency index), an empty layer section and
+// the merged image. Thumbnails (JPEG streams of their own), Exif, IPTC, XMP,
+// ICC profiles and layers never reach FreeImage's parsers.
+#include <cstring>
+
+#include "texture/formats/readers.h"
+
+namespace ofx::texture {
+namespace {
+
+constexpr uint32_t k8BIM = 0x3842494d;
+constexpr uint32_t kIndexedColours = 1046, kTransparencyIndex = 1047;
+constexpr uint32_t kIndexedMode = 2;
+
+void put_be16(std::vector<uint8_t> &out, uint32_t v) {
+  out.push_back(uint8_t(v >> 8));
+  out.push_back(uint8_t(v));
+}
+void put_be32(std::vector<uint8_t> &out, uint32_t v) {
+  put_be16(out, v >> 16);
+  put_be16(out, v & 0xffff);
+}
+void put_resource(std::vector<uint8_t> &out, uint32_t id, uint32_t value) {
+  put_be32(out, k8BIM);
+  put_be16(out, id);
+  put_be16(out, 0);  // an empty name, padded to even
+  put_be32(out, 2);
+  put_be16(out, value);
+}
+
+// The resources the merged image needs, walked whole: each an "8BIM" type,
+// an id, a Pascal name padded to an even length, a size and the data padded
+// to an even length. `count` and `transparent` are -1 when absent.
+bool walk_resources(const Bytes &f, uint64_t at, uint64_t length, int32_t &count, int32_t &transparent) {
+  const uint64_t end = at + length;
+  while (at < end) {
+    if (end - at < 7 || f.be32(at) != k8BIM) return false;
+    const uint32_t id = f.be16(at + 4);
+    const uint64_t name = (1 + uint64_t{f.u8(at + 6)} + 1) & ~uint64_t{1};
+    if (end - at < 6 + name + 4) return false;
+    const uint64_t data = at + 6 + name + 4, bytes = f.be32(data - 4);
+    const uint64_t padded = (bytes + 1) & ~uint64_t{1};
+    if (padded > end - data) return false;
+    if (id == kIndexedColours || id == kTransparencyIndex) {
+      if (bytes != 2) return false;  // the decoder reads them as two bytes, whatever the size says
+      (id == kIndexedColours ? count : transparent) = static_cast<int32_t>(f.be16(data));
+    }
+    at = data + padded;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool read_psd(const Bytes &f, Plan &plan) {
+  if (f.size < 26) return false;
+  const uint32_t version = f.be16(4), channels = f.be16(12);
+  const uint64_t height = f.be32(14), width = f.be32(18);
+  const uint32_t depth = f.be16(22), mode = f.be16(24);
+  const uint64_t largest = version == 1 ? 30000 : 300000;
+  if (version != 1 && version != 2) return false;
+  if (channels < 1 || channels > 56 || width < 1 || height < 1 || width > largest || height > largest) return false;
+  if (depth != 1 && depth != 8 && depth != 16 && depth != 32) return false;
+  // Bitmap, grey, indexed, RGB, CMYK, multichannel, duotone, Lab.
+  if (mode != 0 && mode != 1 && mode != 2 && mode != 3 && mode != 4 && mode != 7 && mode != 8 && mode != 9)
+    return false;
+
+  uint64_t at = 26;
+  if (!f.holds(at, 4) || !f.holds(at + 4, f.be32(at))) return false;  // colour mode data
+  const uint64_t colour_data = at, colour_length = f.be32(at);
+  at += 4 + colour_length;
+  if (!f.holds(at, 4)) return false;  // image resources
+  const uint64_t resources = f.be32(at);
+  int32_t count = -1, transparent = -1;
+  if (!f.holds(at + 4, resources) || !walk_resources(f, at + 4, resources, count, transparent)) return false;
+  at += 4 + resources;
+  const uint64_t size_bytes = version == 1 ? 4 : 8;  // layers and masks
+  if (!f.holds(at, size_bytes)) return false;
+  const uint64_t layers = version == 1 ? f.be32(at) : f.be64(at);
+  if (!f.holds(at + size_bytes, layers)) return false;
+  at += size_bytes + layers;
+
+  // The merged image.
+  const uint64_t image = at;
+  if (!f.holds(at, 2)) return false;
+  const uint32_t compression = f.be16(at);
+  at += 2;
+  const uint64_t row_bytes = depth == 1 ? (width + 7) / 8 : width * (depth / 8), rows = height * channels;
+  if (compression == 0) {
+    if (!f.holds(at, rows * row_bytes)) return false;
+    at += rows * row_bytes;
+  } else if (compression == 1) {
+    if (depth > 16) return false;  // the decoder has no run-length form of floats
+    const uint64_t entry = version == 1 ? 2 : 4;
+    if (!f.holds(at, rows * entry)) return false;
+    // Each row's PackBits packets must end with its stated length and fill
+    // the row exactly: the decoder's count of bytes left wraps below zero
+    // when a packet reaches past the length, and a short row would leave
+    // pixels the file does not hold.
+    uint64_t data = at + rows * entry;
+    for (uint64_t r = 0; r < rows; ++r) {
+      const uint64_t length = entry == 2 ? f.be16(at + r * entry) : f.be32(at + r * entry);
+      if (!f.holds(data, length)) return false;
+      uint64_t in = data, out = 0;
+      const uint64_t end = data + length;
+      while (in < end) {
+        const uint32_t n = f.u8(in++);
+        if (n == 128) continue;
+        const uint64_t run = n < 128 ? n + 1 : 257 - n, bytes = n < 128 ? run : 1;
+        if (bytes > end - in || out + run > row_bytes) return false;
+        in += bytes;
+        out += run;
+      }
+      if (out != row_bytes) return false;
+      data = end;
+    }
+    at = data;
+  } else {
+    return false;
+  }
+
+  // An indexed picture shows its palette only with a colour count; one
+  // without a full palette would come out grey, which is not its picture.
+  const bool indexed = mode == kIndexedMode;
+  if (indexed && (colour_length != 768 || depth != 8)) return false;
+
+  std::vector<uint8_t> &out = plan.bytes;
+  out.reserve(static_cast<size_t>(26 + 4 + colour_length + 4 + 28 + size_bytes + (at - image)));
+  out.assign(f.data, f.data + 26);
+  out.insert(out.end(), f.data + colour_data, f.data + colour_data + 4 + colour_length);
+  std::vector<uint8_t> kept;
+  if (indexed) put_resource(kept, kIndexedColours, count >= 0 && count <= 256 ? static_cast<uint32_t>(count) : 256);
+  if (transparent >= 0) put_resource(kept, kTransparencyIndex, static_cast<uint32_t>(transparent));
+  put_be32(out, static_cast<uint32_t>(kept.size()));
+  out.insert(out.end(), kept.begin(), kept.end());
+  out.insert(out.end(), static_cast<size_t>(size_bytes), 0);  // no layers
+  out.insert(out.end(), f.data + image, f.data + at);
+  plan.rewritten = true;
+
+  plan.width = static_cast<uint32_t>(width);
+  plan.height = static_cast<uint32_t>(height);
+  const bool grey = mode == 0 || mode == 1 || mode == 2 || mode == 8 || (mode == 7 && channels < 3);
+  const uint32_t kept_channels = grey ? 1 : (mode == 7 ? 4 : (channels < 4 ? channels : 4));
+  if (!grey && kept_channels < 3) return false;  // the decoder refuses these
+  plan.decoded_bits = depth * kept_channels;
+  // CMYK and Lab are converted in place; the decoder's line cache is small.
+  plan.decoder_bytes = uint64_t{width} * height * 4;
+  return true;
+}
+
+}  // namespace ofx::texture

@@ -1,0 +1,55 @@
+// Formats of one fixed size, and WebP, whose headers are read here: none has
+// a decoder that needs more than its data to be all there.
+#include "texture/formats/readers.h"
+
+namespace ofx::texture {
+
+// Koala Painter (C64): an optional two-byte load address 0x6000, then 10001
+// bytes the decoder reads whole into a fixed record; a shorter file leaves
+// the record's stack bytes in the picture.
+bool read_koala(const Bytes &f, Plan &plan) {
+  const bool load_address = f.size >= 2 && f.u8(0) == 0x00 && f.u8(1) == 0x60;
+  if (f.size < (load_address ? 10003u : 10001u)) return false;
+  plan.width = 320;
+  plan.height = 200;
+  plan.decoded_bits = 4;
+  return true;
+}
+
+// Kodak Photo CD: the base picture of 768 x 512 at 0x30000, in pairs of
+// luminance rows and a chroma row.
+bool read_pcd(const Bytes &f, Plan &plan) {
+  if (!f.holds(0, 0x30000 + uint64_t{768} * 3 * 256)) return false;
+  plan.width = 768;
+  plan.height = 512;
+  plan.decoded_bits = 24;
+  return true;
+}
+
+// WebP: RIFF, its size, "WEBP", then a VP8 (lossy), VP8L (lossless) or VP8X
+// (extended) chunk that gives the canvas size.
+bool read_webp(const Bytes &f, Plan &plan) {
+  if (f.size < 30 || f.be32(0) != 0x52494646 || f.be32(8) != 0x57454250) return false;
+  if (f.le32(4) + uint64_t{8} > f.size) return false;
+  const uint32_t chunk = f.be32(12);
+  uint64_t width = 0, height = 0;
+  if (chunk == 0x56503858) {  // VP8X: 24-bit sizes less one
+    width = (f.le32(24) & 0xffffff) + 1, height = (f.le32(27) & 0xffffff) + 1;
+  } else if (chunk == 0x56503820) {  // VP8: a key frame's start code, 14-bit sizes
+    if (f.u8(23) != 0x9d || f.u8(24) != 0x01 || f.u8(25) != 0x2a) return false;
+    width = f.le16(26) & 0x3fff, height = f.le16(28) & 0x3fff;
+  } else if (chunk == 0x5650384c) {  // VP8L: a signature byte, 14-bit sizes less one
+    if (f.u8(20) != 0x2f) return false;
+    const uint32_t v = f.le32(21);
+    width = (v & 0x3fff) + 1, height = ((v >> 14) & 0x3fff) + 1;
+  } else {
+    return false;
+  }
+  if (beyond_budget(width, height)) return false;
+  plan.width = static_cast<uint32_t>(width);
+  plan.height = static_cast<uint32_t>(height);
+  plan.decoded_bits = 32;
+  return true;
+}
+
+}  // namespace ofx::texture
