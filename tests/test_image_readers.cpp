@@ -1,0 +1,134 @@
+// The format readers on bytes alone, with no GL context: which files they
+// refuse, the size they declare, and what the canonical copy keeps. Each
+// family's fixtures are built here byte by byte from the format's layout.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "texture/formats/table.h"
+
+using namespace ofx::texture;
+
+namespace {
+
+using File = std::vector<uint8_t>;
+
+void put16be(File &b, uint32_t v) {
+  b.push_back(uint8_t(v >> 8));
+  b.push_back(uint8_t(v));
+}
+void put(File &b, const std::string &s) { b.insert(b.end(), s.begin(), s.end()); }
+
+// A JPEG segment: marker, length, payload.
+void segment(File &b, uint8_t marker, const File &payload) {
+  b.push_back(0xff);
+  b.push_back(marker);
+  put16be(b, static_cast<uint32_t>(payload.size() + 2));
+  b.insert(b.end(), payload.begin(), payload.end());
+}
+
+// The skeleton of a baseline grey JPEG of `scans` scans whose entropy data
+// is one byte each; enough for the reader, which does not decode.
+File jpeg(uint32_t width, uint32_t height, int scans, bool with_exif) {
+  File b = {0xff, 0xd8};
+  File jfif;
+  put(jfif, std::string("JFIF\0\1\1\0\0\1\0\1\0\0", 14));
+  segment(b, 0xe0, jfif);
+  if (with_exif) {
+    File exif;
+    put(exif, std::string("Exif\0\0MM\0\x2a\0\0\0\x08", 14));
+    exif.resize(exif.size() + 40, 0xee);  // directories nobody should read
+    segment(b, 0xe1, exif);
+    segment(b, 0xfe, File{'h', 'i'});
+  }
+  File frame = {8};
+  put16be(frame, height);
+  put16be(frame, width);
+  frame.insert(frame.end(), {1, 1, 0x11, 0});
+  segment(b, 0xc0, frame);
+  for (int s = 0; s < scans; ++s) {
+    segment(b, 0xda, File{1, 1, 0, 0, 63, 0});
+    b.push_back(0x12);
+  }
+  b.insert(b.end(), {0xff, 0xd9});
+  return b;
+}
+
+struct Case {
+  const char *name;
+  FREE_IMAGE_FORMAT format;
+  File file;
+  bool accepted;
+  uint32_t width, height;
+};
+
+bool contains(const std::vector<uint8_t> &hay, const std::string &needle) {
+  return std::search(hay.begin(), hay.end(), needle.begin(), needle.end()) != hay.end();
+}
+
+}  // namespace
+
+TEST(ImageReaders, VerdictsAndDeclaredSizes) {
+  File truncated = jpeg(16, 8, 1, false);
+  truncated.resize(truncated.size() - 3);  // the end of the scan and EOI gone
+  const std::vector<Case> cases = {
+      {"baseline jpeg", FIF_JPEG, jpeg(16, 8, 1, false), true, 16, 8},
+      {"jpeg cut inside its scan", FIF_JPEG, truncated, false, 0, 0},
+      {"jpeg of as many scans as the budget takes", FIF_JPEG, jpeg(16, 8, Budget::kPasses, false), true, 16, 8},
+      {"jpeg of one scan more", FIF_JPEG, jpeg(16, 8, Budget::kPasses + 1, false), false, 0, 0},
+      {"jpeg named as a png", FIF_PNG, jpeg(16, 8, 1, false), false, 0, 0},
+      {"jpeg of height 0 (left to a DNL marker)", FIF_JPEG, jpeg(16, 0, 1, false), false, 0, 0},
+  };
+  for (const Case &c : cases) {
+    Plan plan;
+    EXPECT_EQ(plan_image(c.format, Bytes{c.file.data(), c.file.size()}, plan), c.accepted) << c.name;
+    if (c.accepted) {
+      EXPECT_EQ(plan.width, c.width) << c.name;
+      EXPECT_EQ(plan.height, c.height) << c.name;
+    }
+  }
+}
+
+TEST(ImageReaders, CanonicalJpegKeepsOnlyWhatMakesPixels) {
+  const File file = jpeg(16, 8, 2, true);
+  Plan plan;
+  ASSERT_TRUE(plan_image(FIF_JPEG, Bytes{file.data(), file.size()}, plan));
+  ASSERT_TRUE(plan.rewritten);
+  EXPECT_TRUE(contains(plan.bytes, "JFIF"));
+  EXPECT_FALSE(contains(plan.bytes, "Exif"));
+  EXPECT_EQ(plan.bytes.size(), jpeg(16, 8, 2, false).size());
+  EXPECT_EQ(plan.bytes, jpeg(16, 8, 2, false));
+  EXPECT_EQ(plan.passes, 2u);
+}
+
+TEST(ImageReaders, BudgetHoldsOnBothSides) {
+  Plan plan;
+  plan.decoded_bits = 8;
+  plan.width = 8192;
+  plan.height = static_cast<uint32_t>(Budget::kPixels / 8192);
+  EXPECT_TRUE(within_budget(plan, 16384));
+  EXPECT_FALSE(within_budget(plan, 8191));  // GL's largest side
+  EXPECT_FALSE(within_budget(plan, 0));     // no context
+  plan.height += 1;
+  EXPECT_FALSE(within_budget(plan, 16384));
+  plan.height -= 1;
+  plan.decoded_bits = 128;  // four floats: all the decoder's bytes
+  EXPECT_TRUE(within_budget(plan, 16384));
+  plan.decoder_bytes = 1;
+  EXPECT_FALSE(within_budget(plan, 16384));
+  plan.decoded_bits = 8;
+  plan.passes = Budget::kPasses + 1;
+  EXPECT_FALSE(within_budget(plan, 16384));
+}
+
+TEST(ImageReaders, EveryFormatHasOneRowAndRefusedOnesNoReader) {
+  for (const FormatRow &row : format_table()) {
+    EXPECT_EQ(format_row(row.format), &row) << row.family;
+    EXPECT_EQ(row.refused, row.read == nullptr) << row.family;
+  }
+  for (int f = 0; f < FreeImage_GetFIFCount(); ++f)
+    EXPECT_NE(format_row(static_cast<FREE_IMAGE_FORMAT>(f)), nullptr) << FreeImage_GetFormatFromFIF(static_cast<FREE_IMAGE_FORMAT>(f));
+}
