@@ -440,20 +440,23 @@ Cost load_measured(const char *path, int &width, int &height) {
 // printed with its stack) up to ORVANE_FUZZ_CEILING_MB, 8 GiB by default, and
 // the time up to ORVANE_FUZZ_WATCHDOG_S, 600 s. Status 1 when any file is
 // over budget.
-int load_files(const std::vector<std::string> &paths) {
+// `names` label the lines (the inputs a --cost run was given), or are the
+// paths themselves.
+int load_files(const std::vector<std::string> &paths, const std::vector<std::string> &names) {
   const char *ceiling = std::getenv("ORVANE_FUZZ_CEILING_MB");
   stop_bytes = (ceiling != nullptr ? std::atoll(ceiling) : 8192) * (int64_t{1} << 20);
   const char *watchdog = std::getenv("ORVANE_FUZZ_WATCHDOG_S");
   watchdog_seconds = watchdog != nullptr ? std::atoi(watchdog) : 600;
   signal(SIGALRM, on_watchdog);
   int status = 0;
-  for (const std::string &path : paths) {
+  for (size_t k = 0; k < paths.size(); ++k) {
+    const std::string &path = paths[k];
     int w = 0, h = 0;
     alarm(static_cast<unsigned>(watchdog_seconds));
     const Cost c = load_measured(path.c_str(), w, h);
     alarm(0);
     std::string result = w > 0 ? "texture " + std::to_string(w) + "x" + std::to_string(h) : "0";
-    std::fprintf(stderr, "%-40s %-20s %s%s\n", path.c_str(), result.c_str(), describe(c).c_str(),
+    std::fprintf(stderr, "%-40s %-20s %s%s\n", names[k].c_str(), result.c_str(), describe(c).c_str(),
                  c.over() ? "  OVER BUDGET" : "");
     if (c.over()) status = 1;
   }
@@ -462,15 +465,16 @@ int load_files(const std::vector<std::string> &paths) {
 
 // Fuzz inputs measured as files: each is written under its extension first.
 int cost_inputs(int argc, char **argv, int first) {
-  std::vector<std::string> paths;
+  std::vector<std::string> paths, names;
   for (int i = first; i < argc; ++i) {
     const std::vector<uint8_t> bytes = read_all(argv[i]);
     if (bytes.empty()) continue;
     const std::string path = work_dir + "/" + std::to_string(i) + "." + extension_of(bytes.data());
     if (!write_all(path, bytes.data() + 1, bytes.size() - 1)) return 2;
     paths.push_back(path);
+    names.push_back(argv[i]);
   }
-  const int status = load_files(paths);
+  const int status = load_files(paths, names);
   for (const std::string &p : paths) unlink(p.c_str());
   return status;
 }
@@ -513,7 +517,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   Texture_InitSystem();
   for (int i = 1; i + 1 < *argc; ++i) {
     const std::string arg = (*argv)[i];
-    if (arg == "--load") std::exit(load_files(std::vector<std::string>(*argv + i + 1, *argv + *argc)));
+    if (arg == "--load") {
+      const std::vector<std::string> paths(*argv + i + 1, *argv + *argc);
+      std::exit(load_files(paths, paths));
+    }
     if (arg == "--cost") std::exit(cost_inputs(*argc, *argv, i + 1));
   }
   return 0;
