@@ -166,17 +166,22 @@ def load_all(host, work, entries, root, jobs):
 def expected_of(job):
     root, e = job
     if e["ref"] == "none":
-        return None
+        return None, True
     try:
         src = os.path.join(root, "gen", e["source"]) if "source" in e else None
         want = expect.expected(os.path.join(root, e["name"]), e["ref"], src)
-        if want is None and src is not None and e["ref"] == "pillow":
+        if src is None or e["ref"] != "pillow" or fmt_of(e["name"]) == "dds":
+            return want, True
+        from_source = expect.expected(src, "pillow")
+        if want is None:
             # Pillow does not read this layout; the encoder wrote it
             # losslessly from the source picture.
-            want = expect.expected(src, "pillow")
-        return want
+            return from_source, True
+        # Pillow's reading of a lossless file should be the picture the
+        # encoder was given; where it is not, the report says so.
+        return want, from_source is None or (from_source.shape == want.shape and (from_source == want).all())
     except Exception:
-        return None
+        return None, True
 
 
 def describe_diff(got, want):
@@ -196,8 +201,8 @@ def judge(e, result, got, want, whole_pixels):
     loaded = result[0] == 1
     kind = e["kind"]
     unread = kind != "damaged" and want is None
-    if unread:
-        kind = "damaged"  # no reference decoder makes sense of it: refusing is the only right answer
+    if unread and kind == "dubious":
+        kind = "damaged"  # a questionable file no reference decoder reads: refusing is the only right answer
     if not loaded:
         if kind == "valid":
             return "REFUSED", "valid file refused"
@@ -210,6 +215,8 @@ def judge(e, result, got, want, whole_pixels):
                 " (pixels equal the whole file's: only bytes after them were lost)" if same else
                 " with pixels the cut file does not hold")
         return "WRONG PIXELS", "loaded, but no reference decoder reads it" if unread else "damaged file loaded"
+    if unread:
+        return "ok", "not compared: no reference decoder reads this valid file"
     _, w, h, picks_wrong, gw, gh, gl_black = result
     problems = []
     if got.shape != want.shape or not (got == want).all():
@@ -288,7 +295,8 @@ def main():
     jobs = max(1, args.jobs)
     results, out_dir = load_all(args.host, args.work, entries, root, jobs)
     with multiprocessing.Pool(jobs) as pool:
-        wants = pool.map(expected_of, [(root, e) for e in entries], chunksize=16)
+        judged = pool.map(expected_of, [(root, e) for e in entries], chunksize=16)
+    wants = [w for w, _ in judged]
 
     gots = {}
     for n, e in enumerate(entries):
@@ -303,6 +311,8 @@ def main():
             continue
         got = gots.get(e["name"])
         cls, detail = judge(e, results[str(n)], got, wants[n], gots.get(e.get("whole")))
+        if cls == "WRONG PIXELS" and not judged[n][1]:
+            detail += " [Pillow's reading differs from the encoder's source picture]"
         fmt = fmt_of(e["name"])
         rows.setdefault(fmt, dict.fromkeys(CLASSES, 0))[cls] += 1
         entry = {"name": e["name"], "format": fmt, "class": cls, "detail": detail}
@@ -340,6 +350,12 @@ def main():
         for r in group:
             mark = "   (listed: %s)" % r["listed"] if "listed" in r else "   NOT LISTED"
             print("  %s  %s%s" % (r["name"], r["detail"], mark))
+
+    unverified = [r for r in report if r["class"] == "ok" and r["detail"]]
+    if unverified:
+        print("\n== loaded but not compared (no reference decoder reads them): %d files" % len(unverified))
+        for r in unverified:
+            print("  %s" % r["name"])
 
     stale = [f for f in failures if f["hits"] == 0]
     if args.only:
