@@ -132,3 +132,45 @@ TEST(ImageReaders, EveryFormatHasOneRowAndRefusedOnesNoReader) {
   for (int f = 0; f < FreeImage_GetFIFCount(); ++f)
     EXPECT_NE(format_row(static_cast<FREE_IMAGE_FORMAT>(f)), nullptr) << FreeImage_GetFormatFromFIF(static_cast<FREE_IMAGE_FORMAT>(f));
 }
+
+namespace {
+
+void put32be(File &b, uint32_t v) {
+  put16be(b, v >> 16);
+  put16be(b, v & 0xffff);
+}
+
+File ras(uint32_t width, uint32_t height, uint32_t depth, uint32_t type, const File &map, const File &data) {
+  File b;
+  for (uint32_t v : {0x59a66a95u, width, height, depth, static_cast<uint32_t>(data.size()), type,
+                     map.empty() ? 0u : 1u, static_cast<uint32_t>(map.size())})
+    put32be(b, v);
+  b.insert(b.end(), map.begin(), map.end());
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+}  // namespace
+
+// The decoder refuses full colour maps, keeps run-length state across files
+// and has 1-bit polarity backwards: the copy it gets has none of that.
+TEST(ImageReaders, SunRasterBecomesRawRowsItDecodesRight) {
+  File map(3 * 256, 0);
+  map[7] = 10, map[256 + 7] = 20, map[512 + 7] = 30;  // colour 7
+  // 3 x 1, one run of three 7s and the row's padding byte.
+  const File rle = ras(3, 1, 8, 2, map, {0x80, 2, 7, 0});
+  Plan plan;
+  ASSERT_TRUE(plan_image(FIF_RAS, Bytes{rle.data(), rle.size()}, plan));
+  ASSERT_TRUE(plan.rewritten);
+  EXPECT_EQ(plan.bytes.size(), 32u + 3 * 3 + 1);
+  EXPECT_EQ(plan.bytes[15], 24);  // depth
+  EXPECT_EQ(plan.bytes[23], 1);   // the standard type, raw
+  EXPECT_EQ(File(plan.bytes.begin() + 32, plan.bytes.begin() + 35), (File{30, 20, 10}));  // BGR
+
+  const File mono = ras(8, 1, 1, 1, {}, {0x0f, 0});
+  ASSERT_TRUE(plan_image(FIF_RAS, Bytes{mono.data(), mono.size()}, plan));
+  EXPECT_EQ(plan.bytes[32], 0xf0);
+
+  const File cut = ras(3, 2, 8, 2, map, {0x80, 2, 7, 0});  // the second row missing
+  EXPECT_FALSE(plan_image(FIF_RAS, Bytes{cut.data(), cut.size()}, plan));
+}
