@@ -55,7 +55,20 @@ def pillow_rgb(im):
     return None  # CMYK, floats, premultiplied: no one right answer
 
 
+def read_pam(path):
+    """A PAM of 8-bit samples (what generate.py writes for RGBA and grey+alpha
+    sources, which Pillow does not read)."""
+    data = open(path, "rb").read()
+    end = data.index(b"ENDHDR\n") + 7
+    fields = dict(line.split(None, 1) for line in data[3:end - 7].decode().splitlines() if " " in line)
+    w, h, depth = int(fields["WIDTH"]), int(fields["HEIGHT"]), int(fields["DEPTH"])
+    a = np.frombuffer(data[end:end + w * h * depth], dtype=np.uint8).reshape(h, w, depth)
+    return np.dstack([a[:, :, 0]] * 3) if depth <= 2 else a[:, :, :3]
+
+
 def via_pillow(path):
+    if path.endswith(".pam"):
+        return read_pam(path)
     try:
         with Image.open(path) as im:
             im.seek(0)

@@ -567,12 +567,12 @@ def netpbm():
     for w, h, key in each_size():
         sz = size_name(w, h) + ("_key" if key else "")
         rgb = source("rgb", w, h, key)[0]
-        netpbm_to(["pamtotga", "-rgb", "-norle"], rgb, os.path.join(d, "rgb24_raw_%s.tga" % sz))
-        netpbm_to(["pamtotga", "-rgb"], rgb, os.path.join(d, "rgb24_rle_%s.tga" % sz))
-        netpbm_to(["pamtotga", "-mono"], source("grey", w, h, key)[0], os.path.join(d, "grey_rle_%s.tga" % sz))
+        netpbm_to(["pamtotga", "-name=conformance", "-rgb", "-norle"], rgb, os.path.join(d, "rgb24_raw_%s.tga" % sz))
+        netpbm_to(["pamtotga", "-name=conformance", "-rgb"], rgb, os.path.join(d, "rgb24_rle_%s.tga" % sz))
+        netpbm_to(["pamtotga", "-name=conformance", "-mono"], source("grey", w, h, key)[0], os.path.join(d, "grey_rle_%s.tga" % sz))
         pal16 = os.path.join(SRC, "pal16_%s.ppm" % sz)
-        netpbm_to(["pamtotga", "-cmap", "-norle"], pal16, os.path.join(d, "cmap_raw_%s.tga" % sz))
-        netpbm_to(["pamtotga", "-cmap"], pal16, os.path.join(d, "cmap_rle_%s.tga" % sz))
+        netpbm_to(["pamtotga", "-name=conformance", "-cmap", "-norle"], pal16, os.path.join(d, "cmap_raw_%s.tga" % sz))
+        netpbm_to(["pamtotga", "-name=conformance", "-cmap"], pal16, os.path.join(d, "cmap_rle_%s.tga" % sz))
     d = folder("netpbm", "pcx")
     for w, h, key in each_size():
         sz = size_name(w, h) + ("_key" if key else "")
