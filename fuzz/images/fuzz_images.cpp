@@ -46,13 +46,8 @@
 #include <vector>
 
 #include "OrvaneFx.h"
-#include "texture/texture.h"
-#if __has_include("texture/formats/table.h")
 #include "texture/formats/table.h"
-#define ORVANE_FUZZ_FORMAT_TABLE 1
-#else
-#include "texture/image_check.h"
-#endif
+#include "texture/texture.h"
 
 namespace {
 
@@ -194,9 +189,8 @@ struct Family {
   bool decoded;  // some format of it is handed to a decoder
 };
 
-#ifdef ORVANE_FUZZ_FORMAT_TABLE
-// The library's format table names each format's family: the decoder that
-// reads it.
+// The library's format table names each format's family, the decoder that
+// reads it, and whether the loader refuses it.
 const std::vector<Family> &families() {
   static const std::vector<Family> table = [] {
     std::vector<Family> out;
@@ -210,32 +204,6 @@ const std::vector<Family> &families() {
   }();
   return table;
 }
-#else
-// Formats grouped by the decoder that reads them.
-const std::vector<Family> &families() {
-  static const std::vector<Family> table = [] {
-    std::vector<Family> out = {
-        {"bmp", {FIF_BMP}, false},     {"ico", {FIF_ICO}, false},   {"jpeg", {FIF_JPEG}, false},
-        {"mng", {FIF_MNG, FIF_JNG}, false},                         {"koala", {FIF_KOALA}, false},
-        {"iff", {FIF_LBM}, false},
-        {"pnm", {FIF_PBM, FIF_PBMRAW, FIF_PGM, FIF_PGMRAW, FIF_PPM, FIF_PPMRAW}, false},
-        {"pcd", {FIF_PCD}, false},     {"pcx", {FIF_PCX}, false},   {"png", {FIF_PNG}, false},
-        {"ras", {FIF_RAS}, false},     {"tga", {FIF_TARGA}, false}, {"tiff", {FIF_TIFF}, false},
-        {"wbmp", {FIF_WBMP}, false},   {"psd", {FIF_PSD}, false},   {"cut", {FIF_CUT}, false},
-        {"xbm", {FIF_XBM}, false},     {"xpm", {FIF_XPM}, false},   {"dds", {FIF_DDS}, false},
-        {"gif", {FIF_GIF}, false},     {"hdr", {FIF_HDR}, false},   {"g3", {FIF_FAXG3}, false},
-        {"sgi", {FIF_SGI}, false},     {"exr", {FIF_EXR}, false},   {"j2k", {FIF_J2K, FIF_JP2}, false},
-        {"pfm", {FIF_PFM}, false},     {"pict", {FIF_PICT}, false}, {"raw", {FIF_RAW}, false},
-        {"webp", {FIF_WEBP}, false},   {"jxr", {FIF_JXR}, false},
-    };
-    for (Family &f : out)
-      for (FREE_IMAGE_FORMAT fif : f.formats)
-        f.decoded = f.decoded || ofx::texture::format_use(fif) != ofx::texture::FormatUse::refuse;
-    return out;
-  }();
-  return table;
-}
-#endif
 
 std::vector<std::string> extensions;  // of the selected family, without duplicates
 std::string work_dir;
