@@ -1,0 +1,26 @@
+// The GL side of a loaded picture: level 0 as it is, then the mipmap chain
+// built by GLU, then a check that GL really holds that chain.
+#pragma once
+
+#include <cstdint>
+
+namespace ofx::texture {
+
+// Level 0 from `pixels` (width x height RGBA, rows packed), then the chain
+// by GLU; true only when GL holds every level.
+//
+// Called with the new texture bound to GL_TEXTURE_2D and the unpack alignment
+// at 1. gluBuild2DMipmaps makes levels 0..n at the power-of-two size it
+// chooses for the picture; a picture not of that size is first rescaled to it
+// here, with GLU's filter (texture/pow2_scale.h), so that GLU takes it as it
+// is: GLU's own rescale blackens or over-reads some sizes. Afterwards every
+// level must report its size and hand back texels: GL that runs out of memory
+// still reports the sizes of levels it holds no texels for, and GLU reports
+// success all the same. The check never calls glGetError, which would take
+// the host's own pending errors away, and leaves the pack state as it was;
+// it expects no pixel pack buffer to be bound. False for a null picture, a
+// size below 1, a scratch allocation that fails, a GLU error or a chain GL
+// does not hold.
+bool upload_with_mipmaps(const uint8_t *pixels, int32_t width, int32_t height);
+
+}  // namespace ofx::texture

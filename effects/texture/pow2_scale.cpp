@@ -1,0 +1,149 @@
+// GLU's box filter for rescaling an RGBA picture, kept operation for
+// operation (the same float products and sums in the same order, the same
+// truncation to bytes) so that its output equals GLU's wherever GLU's is
+// right; only the texels that GLU reads past an edge, or drops, are handled
+// as the filter means them.
+#include "texture/pow2_scale.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "mesh/exact_float.h"
+
+namespace ofx::texture {
+namespace {
+
+constexpr int kChannels = 4;
+
+// A box edge in input texels: a whole part and a fraction in [0, 1], kept
+// apart and stepped as GLU steps them (the fraction carries only once it
+// exceeds 1, so an edge on a texel boundary may read (n, 1.0) or (n + 1, 0)).
+struct Edge {
+  int32_t whole;
+  float part;
+};
+
+void step(Edge &e, int32_t whole, float part) {
+  e.whole += whole;
+  e.part += part;
+  if (e.part > 1) {
+    e.part -= 1.0f;
+    e.whole++;
+  }
+}
+
+// The input, with every texel on or past its right or bottom edge counting as
+// nothing. GLU's boxes reach those only with weight 0.
+struct Picture {
+  const uint8_t *texels;
+  int32_t width, height;
+
+  const uint8_t *at(int32_t x, int32_t y) const {
+    if (x >= width || y >= height) return nullptr;
+    return texels + (static_cast<size_t>(y) * width + x) * kChannels;
+  }
+};
+
+// totals += texel x weight, the texel's bytes first converted to float.
+void add(float *totals, const uint8_t *texel, float weight) {
+  if (texel == nullptr) return;  // adding 0 x weight would change no total
+  for (int k = 0; k < kChannels; ++k) totals[k] += static_cast<float>(texel[k]) * weight;
+}
+
+// One output texel: the box from (x0, y0) to (x1, y1), summed in GLU's order
+// (the box's first row, its last row, the side columns of the rows between,
+// then the texels wholly inside), divided by the box's area.
+void box(const Picture &in, Edge x0, Edge x1, Edge y0, Edge y1, float area, uint8_t *out) {
+  float totals[kChannels] = {0, 0, 0, 0};
+  if (y1.whole > y0.whole && x1.whole > x0.whole) {
+    const auto edge_row = [&](int32_t row, float row_weight) {
+      add(totals, in.at(x0.whole, row), row_weight * (1 - x0.part));
+      for (int32_t x = x0.whole + 1; x < x1.whole; ++x) add(totals, in.at(x, row), row_weight);
+      add(totals, in.at(x1.whole, row), row_weight * x1.part);
+    };
+    edge_row(y0.whole, 1 - y0.part);
+    edge_row(y1.whole, y1.part);
+    // GLU moves its side-column pointers one texel right on each of these
+    // rows as well; it makes no difference while a box spans at most three
+    // rows, which is every box of a side rounded to its nearest power of two.
+    for (int32_t y = y0.whole + 1; y < y1.whole; ++y) {
+      const uint8_t *left = in.at(x0.whole, y), *right = in.at(x1.whole, y);
+      for (int k = 0; k < kChannels; ++k)
+        totals[k] += static_cast<float>(left[k]) * (1 - x0.part) +
+                     (right != nullptr ? static_cast<float>(right[k]) * x1.part : 0.0f);
+    }
+  } else if (y1.whole > y0.whole) {  // one column
+    const float column_weight = x1.part - x0.part;
+    add(totals, in.at(x0.whole, y0.whole), (1 - y0.part) * column_weight);
+    for (int32_t y = y0.whole + 1; y < y1.whole; ++y) add(totals, in.at(x0.whole, y), column_weight);
+    add(totals, in.at(x0.whole, y1.whole), column_weight * y1.part);
+  } else if (x1.whole > x0.whole) {  // one row
+    const float row_weight = y1.part - y0.part;
+    add(totals, in.at(x0.whole, y0.whole), (1 - x0.part) * row_weight);
+    for (int32_t x = x0.whole + 1; x < x1.whole; ++x) add(totals, in.at(x, y0.whole), row_weight);
+    add(totals, in.at(x1.whole, y0.whole), row_weight * x1.part);
+  } else {  // inside one texel
+    add(totals, in.at(x0.whole, y0.whole), (y1.part - y0.part) * (x1.part - x0.part));
+  }
+  for (int32_t y = y0.whole + 1; y < y1.whole; ++y) {
+    for (int32_t x = x0.whole + 1; x < x1.whole; ++x) {
+      const uint8_t *texel = in.at(x, y);
+      for (int k = 0; k < kChannels; ++k) totals[k] += static_cast<float>(texel[k]);
+    }
+  }
+  for (int k = 0; k < kChannels; ++k) out[k] = static_cast<uint8_t>(totals[k] / area);
+}
+
+// Each output texel the rounded mean of a 2 x 2 block, as GLU halves.
+void halve(const uint8_t *in, int32_t in_width, uint8_t *out, int32_t out_width, int32_t out_height) {
+  const size_t row = static_cast<size_t>(in_width) * kChannels;
+  for (int32_t y = 0; y < out_height; ++y) {
+    const uint8_t *top = in + 2 * static_cast<size_t>(y) * row;
+    for (int32_t x = 0; x < out_width; ++x, top += 2 * kChannels, out += kChannels) {
+      for (int k = 0; k < kChannels; ++k)
+        out[k] = static_cast<uint8_t>((top[k] + top[k + kChannels] + top[row + k] + top[row + k + kChannels] + 2) / 4);
+    }
+  }
+}
+
+// How far one output texel reaches in input texels: whole and fraction.
+Edge stride(int32_t in, int32_t out, float &ratio) {
+  ratio = static_cast<float>(in) / static_cast<float>(out);
+  const auto whole = static_cast<int32_t>(std::floor(ratio));
+  return {whole, ratio - static_cast<float>(whole)};
+}
+
+}  // namespace
+
+int32_t glu_nearest_power(int32_t value) {
+  int32_t power = 1;
+  for (auto v = static_cast<uint32_t>(value); v > 1; v >>= 1, power *= 2) {
+    if (v == 3) return power * 4;
+  }
+  return power;
+}
+
+void scale_like_glu(const uint8_t *in, int32_t in_width, int32_t in_height, uint8_t *out, int32_t out_width,
+                    int32_t out_height) {
+  if (in_width == out_width * 2 && in_height == out_height * 2) {
+    halve(in, in_width, out, out_width, out_height);
+    return;
+  }
+  float ratio_x = 0, ratio_y = 0;
+  const Edge dx = stride(in_width, out_width, ratio_x), dy = stride(in_height, out_height, ratio_y);
+  const float area = ratio_x * ratio_y;
+  const Picture picture{in, in_width, in_height};
+  Edge y0{0, 0}, y1 = dy;
+  for (int32_t y = 0; y < out_height; ++y) {
+    Edge x0{0, 0}, x1 = dx;
+    for (int32_t x = 0; x < out_width; ++x, out += kChannels) {
+      box(picture, x0, x1, y0, y1, area, out);
+      x0 = x1;
+      step(x1, dx.whole, dx.part);
+    }
+    y0 = y1;
+    step(y1, dy.whole, dy.part);
+  }
+}
+
+}  // namespace ofx::texture
