@@ -431,6 +431,20 @@ void texture_rows(Rows &r) {
       return std::to_string(zero) + " return 0, " + std::to_string(textures) + " give a texture";
     };
   };
+  // The budget, checked on the header before any pixel is decoded, and the
+  // blocks that make no pixel, which the decoders never see.
+  r.push_back({"picture of more than 2^25 pixels (an 8193 x 4096 PNG header)", "Texture_Load", tinit,
+               load("budget_8193x4096.png"), state_only, "returns 0", true});
+  r.push_back({"GIF frame of 65535 x 65535 (29 bytes)", "Texture_Load", tinit, load("frame_65535.gif"), state_only,
+               "returns 0", false});
+  r.push_back({"progressive JPEG of 101 scans (the budget is 100)", "Texture_Load", tinit, load("scans_101.jpg"),
+               state_only, "returns 0", true});
+  r.push_back({"damaged thumbnail in a PSD; damaged Exif maker note in a JPEG", "Texture_Load", tinit,
+               [=](Ctx &c) {
+                 const std::string a = load("thumbnail_damaged.psd")(c), b = load("makernote_damaged.jpg")(c);
+                 return a + " / " + b;
+               },
+               state_only, "a 1 x 1 texture, picks in range / a 7 x 5 texture, picks in range", false});
   r.push_back({"valid TIFF, OpenEXR, JPEG 2000 and PICT files (refused formats)", "Texture_Load", tinit,
                load_each("valid", {".tif", ".exr", ".j2k", ".jp2", ".pct"}), state_only, "each of 5 returns 0", true});
   r.push_back({"damaged files the image fuzzer found (tests/data/images/hostile)", "Texture_Load", tinit,
@@ -667,9 +681,102 @@ std::string cell(const std::string &s) {
 // Files only the table's rows name, made beside the harness's inputs (which
 // already hold a folder named like an image, folder.png, a FIFO, fifo.png,
 // and an image wider than GL takes, 24bpp_20000x1.png).
+void put16be(std::string &b, uint32_t v) {
+  b += char(v >> 8);
+  b += char(v);
+}
+void put32be(std::string &b, uint32_t v) {
+  put16be(b, v >> 16);
+  put16be(b, v & 0xffff);
+}
+void png_chunk(std::string &b, const char *type, const std::string &data) {
+  put32be(b, static_cast<uint32_t>(data.size()));
+  const std::string body = type + data;
+  b += body;
+  put32be(b, FreeImage_ZLibCRC32(0, reinterpret_cast<BYTE *>(const_cast<char *>(body.data())),
+                                 static_cast<DWORD>(body.size())));
+}
+void jpeg_segment(std::string &b, uint8_t marker, const std::string &payload) {
+  b += '\xff';
+  b += char(marker);
+  put16be(b, static_cast<uint32_t>(payload.size() + 2));
+  b += payload;
+}
+void write(const Inputs &in, const char *name, const std::string &bytes) {
+  std::ofstream(in.dir + "/" + name, std::ios::binary) << bytes;
+}
+
 void make_fixtures(const Inputs &in) {
   std::ifstream png(in.dir + "/24bpp_7x5.png", std::ios::binary);
   std::ofstream(in.dir + "/png_named.pict", std::ios::binary) << png.rdbuf();
+
+  std::string p = "\x89PNG\r\n\x1a\n", ihdr;
+  put32be(ihdr, 8193);
+  put32be(ihdr, 4096);
+  ihdr += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey
+  png_chunk(p, "IHDR", ihdr);
+  png_chunk(p, "IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
+  png_chunk(p, "IEND", "");
+  write(in, "budget_8193x4096.png", p);
+
+  // Screen and frame of 65535 x 65535, no colour table, a 2-bit code size.
+  write(in, "frame_65535.gif",
+        std::string("GIF89a\xff\xff\xff\xff\x00\x00\x00"
+                    "\x2c\x00\x00\x00\x00\xff\xff\xff\xff\x00\x02\x02\x4c\x01\x00\x3b",
+                    29));
+
+  std::string j = "\xff\xd8";
+  jpeg_segment(j, 0xc2, std::string("\x08\x00\x08\x00\x08\x01\x01\x11\x00", 9));
+  for (int s = 0; s < 101; ++s) {
+    jpeg_segment(j, 0xda, std::string("\x01\x01\x00\x00\x00\x00", 6));
+    j += '\x00';
+  }
+  j += "\xff\xd9";
+  write(in, "scans_101.jpg", j);
+
+  // A raw thumbnail whose rows are far wider than its data.
+  std::string thumb;
+  for (uint32_t v : {0u, 1u, 1u, 100000u, 0u, 0u}) put32be(thumb, v);
+  put16be(thumb, 24);
+  put16be(thumb, 1);
+  thumb += std::string(16, '\0');
+  std::string res = "8BIM";
+  put16be(res, 1036);
+  res += std::string(2, '\0');
+  put32be(res, static_cast<uint32_t>(thumb.size()));
+  res += thumb;
+  std::string psd = "8BPS";
+  put16be(psd, 1);
+  psd += std::string(6, '\0');
+  put16be(psd, 3);
+  put32be(psd, 1);
+  put32be(psd, 1);
+  put16be(psd, 8);
+  put16be(psd, 3);
+  put32be(psd, 0);
+  put32be(psd, static_cast<uint32_t>(res.size()));
+  psd += res;
+  put32be(psd, 0);
+  put16be(psd, 0);
+  psd += "\xc8\x64\x32";
+  write(in, "thumbnail_damaged.psd", psd);
+
+  // A 7 x 5 JPEG with an Exif maker note that claims 4 GB at an offset
+  // beyond its segment, right after SOI.
+  FIBITMAP *dib = FreeImage_Allocate(7, 5, 24);
+  FIMEMORY *mem = FreeImage_OpenMemory();
+  FreeImage_SaveToMemory(FIF_JPEG, dib, mem, 0);
+  BYTE *data = nullptr;
+  DWORD size = 0;
+  FreeImage_AcquireMemory(mem, &data, &size);
+  std::string exif("Exif\0\0MM\0\x2a\0\0\0\x08\0\x01\x92\x7c\0\x07\xff\xff\xff\xff\xff\xff\xff\x00\0\0\0\0",
+                   32);
+  std::string jpeg(reinterpret_cast<const char *>(data), 2);
+  jpeg_segment(jpeg, 0xe1, exif);
+  jpeg.append(reinterpret_cast<const char *>(data) + 2, size - 2);
+  FreeImage_CloseMemory(mem);
+  FreeImage_Unload(dib);
+  write(in, "makernote_damaged.jpg", jpeg);
 }
 
 }  // namespace
