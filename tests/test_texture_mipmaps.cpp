@@ -28,6 +28,7 @@
 #include "gl_context.h"
 #include "recorder.h"
 #include "texture/mipmaps.h"
+#include "texture/pow2_scale.h"
 
 using fxtest::GLTest;
 using ofx::texture::upload_with_mipmaps;
@@ -268,6 +269,28 @@ TEST_F(GLTest, NothingPastThePictureIsRead) {
     const GLuint name = new_texture();
     EXPECT_TRUE(upload_with_mipmaps(guarded.data(), s.width, s.height)) << s;
     glDeleteTextures(1, &name);
+  }
+}
+
+// The rescale on its own, at every ratio from 40 times smaller to 32 times
+// larger, not only the near powers of two that uploads use: a uniform picture
+// stays uniform and nothing around it is read.
+TEST(Pow2Scale, UniformPictureStaysUniformAtEveryRatio) {
+  for (int in_h = 1; in_h <= 40; in_h += 3) {
+    for (int in_w = 1; in_w <= 40; ++in_w) {
+      const Texels picture = uniform({in_w, in_h});
+      GuardedPicture guarded(picture);
+      ASSERT_TRUE(guarded.ok());
+      for (int out_h = 1; out_h <= 32; out_h *= 2) {
+        for (int out_w = 1; out_w <= 32; out_w *= 2) {
+          Texels out(size_t(out_w) * out_h * 4);
+          ofx::texture::scale_like_glu(guarded.data(), in_w, in_h, out.data(), out_w, out_h);
+          Level l{out_w, out_h, out};
+          for (GLint y = 0; y < out_h; ++y)
+            ASSERT_TRUE(row_is(l, y, kColour)) << in_w << " x " << in_h << " to " << out_w << " x " << out_h << ", row " << y;
+        }
+      }
+    }
   }
 }
 

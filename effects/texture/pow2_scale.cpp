@@ -32,63 +32,64 @@ void step(Edge &e, int32_t whole, float part) {
   }
 }
 
-// The input, with every texel on or past its right or bottom edge counting as
-// nothing. GLU's boxes reach those only with weight 0.
+// The input picture. GLU's boxes reach the column past its right edge and the
+// row past its bottom edge, but only with weight 0: those count as nothing.
 struct Picture {
   const uint8_t *texels;
+  size_t row_bytes;
   int32_t width, height;
 
-  const uint8_t *at(int32_t x, int32_t y) const {
-    if (x >= width || y >= height) return nullptr;
-    return texels + (static_cast<size_t>(y) * width + x) * kChannels;
-  }
+  const uint8_t *row(int32_t y) const { return y < height ? texels + static_cast<size_t>(y) * row_bytes : nullptr; }
 };
 
+using Totals = float[kChannels];
+
 // totals += texel x weight, the texel's bytes first converted to float.
-void add(float *totals, const uint8_t *texel, float weight) {
-  if (texel == nullptr) return;  // adding 0 x weight would change no total
+inline void add(Totals &totals, const uint8_t *texel, float weight) {
   for (int k = 0; k < kChannels; ++k) totals[k] += static_cast<float>(texel[k]) * weight;
+}
+
+// One row of a box: its first texel, the ones between, its last.
+inline void add_row(Totals &totals, const uint8_t *row, Edge x0, Edge x1, bool last_inside, float weight) {
+  add(totals, row + x0.whole * kChannels, weight * (1 - x0.part));
+  for (int32_t x = x0.whole + 1; x < x1.whole; ++x) add(totals, row + x * kChannels, weight);
+  if (last_inside) add(totals, row + x1.whole * kChannels, weight * x1.part);
 }
 
 // One output texel: the box from (x0, y0) to (x1, y1), summed in GLU's order
 // (the box's first row, its last row, the side columns of the rows between,
-// then the texels wholly inside), divided by the box's area.
+// then the texels wholly inside), divided by the box's area. Leaving out a
+// texel of weight 0 changes no sum.
 void box(const Picture &in, Edge x0, Edge x1, Edge y0, Edge y1, float area, uint8_t *out) {
-  float totals[kChannels] = {0, 0, 0, 0};
+  Totals totals = {0, 0, 0, 0};
+  const uint8_t *first = in.row(y0.whole), *last = in.row(y1.whole);
+  const bool right_inside = x1.whole < in.width;
   if (y1.whole > y0.whole && x1.whole > x0.whole) {
-    const auto edge_row = [&](int32_t row, float row_weight) {
-      add(totals, in.at(x0.whole, row), row_weight * (1 - x0.part));
-      for (int32_t x = x0.whole + 1; x < x1.whole; ++x) add(totals, in.at(x, row), row_weight);
-      add(totals, in.at(x1.whole, row), row_weight * x1.part);
-    };
-    edge_row(y0.whole, 1 - y0.part);
-    edge_row(y1.whole, y1.part);
+    add_row(totals, first, x0, x1, right_inside, 1 - y0.part);
+    if (last != nullptr) add_row(totals, last, x0, x1, right_inside, y1.part);
     // GLU moves its side-column pointers one texel right on each of these
     // rows as well; it makes no difference while a box spans at most three
     // rows, which is every box of a side rounded to its nearest power of two.
     for (int32_t y = y0.whole + 1; y < y1.whole; ++y) {
-      const uint8_t *left = in.at(x0.whole, y), *right = in.at(x1.whole, y);
+      const uint8_t *left = in.row(y) + x0.whole * kChannels, *right = left + (x1.whole - x0.whole) * kChannels;
       for (int k = 0; k < kChannels; ++k)
         totals[k] += static_cast<float>(left[k]) * (1 - x0.part) +
-                     (right != nullptr ? static_cast<float>(right[k]) * x1.part : 0.0f);
+                     (right_inside ? static_cast<float>(right[k]) * x1.part : 0.0f);
     }
   } else if (y1.whole > y0.whole) {  // one column
     const float column_weight = x1.part - x0.part;
-    add(totals, in.at(x0.whole, y0.whole), (1 - y0.part) * column_weight);
-    for (int32_t y = y0.whole + 1; y < y1.whole; ++y) add(totals, in.at(x0.whole, y), column_weight);
-    add(totals, in.at(x0.whole, y1.whole), column_weight * y1.part);
+    add(totals, first + x0.whole * kChannels, (1 - y0.part) * column_weight);
+    for (int32_t y = y0.whole + 1; y < y1.whole; ++y) add(totals, in.row(y) + x0.whole * kChannels, column_weight);
+    if (last != nullptr) add(totals, last + x0.whole * kChannels, column_weight * y1.part);
   } else if (x1.whole > x0.whole) {  // one row
-    const float row_weight = y1.part - y0.part;
-    add(totals, in.at(x0.whole, y0.whole), (1 - x0.part) * row_weight);
-    for (int32_t x = x0.whole + 1; x < x1.whole; ++x) add(totals, in.at(x, y0.whole), row_weight);
-    add(totals, in.at(x1.whole, y0.whole), row_weight * x1.part);
+    add_row(totals, first, x0, x1, right_inside, y1.part - y0.part);
   } else {  // inside one texel
-    add(totals, in.at(x0.whole, y0.whole), (y1.part - y0.part) * (x1.part - x0.part));
+    add(totals, first + x0.whole * kChannels, (y1.part - y0.part) * (x1.part - x0.part));
   }
   for (int32_t y = y0.whole + 1; y < y1.whole; ++y) {
+    const uint8_t *row = in.row(y);
     for (int32_t x = x0.whole + 1; x < x1.whole; ++x) {
-      const uint8_t *texel = in.at(x, y);
-      for (int k = 0; k < kChannels; ++k) totals[k] += static_cast<float>(texel[k]);
+      for (int k = 0; k < kChannels; ++k) totals[k] += static_cast<float>(row[x * kChannels + k]);
     }
   }
   for (int k = 0; k < kChannels; ++k) out[k] = static_cast<uint8_t>(totals[k] / area);
@@ -132,7 +133,7 @@ void scale_like_glu(const uint8_t *in, int32_t in_width, int32_t in_height, uint
   float ratio_x = 0, ratio_y = 0;
   const Edge dx = stride(in_width, out_width, ratio_x), dy = stride(in_height, out_height, ratio_y);
   const float area = ratio_x * ratio_y;
-  const Picture picture{in, in_width, in_height};
+  const Picture picture{in, static_cast<size_t>(in_width) * kChannels, in_width, in_height};
   Edge y0{0, 0}, y1 = dy;
   for (int32_t y = 0; y < out_height; ++y) {
     Edge x0{0, 0}, x1 = dx;
