@@ -111,18 +111,18 @@ TEST_F(GLTest, LoadedTwoByTwoPictureIsTurnedOnBothAxes) {
     rec::Calls calls = rec::take();
     ASSERT_NE(t, 0) << c.file;
     const Record &r = record(t);
-    // GLU's own GL calls follow gluBuild2DMipmaps (recorded on Linux only);
-    // the library's last call confirms that GL holds level 0.
-    const std::string level0_query = call("glGetTexLevelParameteriv", GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, rec::ptr);
-    ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.back(), level0_query) << c.file;
-    calls.resize(std::min<size_t>(calls.size(), 7));
+    // Level 0 first, then GLU's chain from the same size; then the check
+    // that GL holds every level, which never takes the host's GL errors.
+    const std::string glu = call("gluBuild2DMipmaps", GL_TEXTURE_2D, GL_RGBA, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, rec::ptr);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), glu), calls.end()) << c.file;
+    EXPECT_EQ(std::find_if(calls.begin(), calls.end(), [](const std::string &s) { return s.rfind("glGetError", 0) == 0; }),
+              calls.end())
+        << c.file;
+    calls.resize(std::min<size_t>(calls.size(), 5));
     EXPECT_EQ(calls, rec::calls({call("glGetIntegerv", GL_MAX_TEXTURE_SIZE, rec::ptr),
                                  call("glPixelStorei", GL_UNPACK_ALIGNMENT, 1), call("glGenTextures", 1, rec::ptr),
                                  call("glBindTexture", GL_TEXTURE_2D, r.glTexture),
-                                 call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, rec::ptr),
-                                 level0_query,
-                                 call("gluBuild2DMipmaps", GL_TEXTURE_2D, GL_RGBA, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, rec::ptr)}))
+                                 call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, rec::ptr)}))
         << c.file;
 
     struct Pick {

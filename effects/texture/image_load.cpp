@@ -8,12 +8,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "frame/frame.h"  // GLEW first, then GLU
-
-#include <GL/glu.h>
+#include "frame/frame.h"
 
 #include "texture/formats/table.h"
 #include "texture/image.h"
+#include "texture/mipmaps.h"
 #include "texture/texture.h"
 
 namespace ofx::texture {
@@ -91,14 +90,9 @@ Texture *load(const char *file_name) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glGenTextures(1, &t->glTexture);
   glBindTexture(GL_TEXTURE_2D, t->glTexture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.get());
-  // GLU rebuilds level 0 with the smaller levels (rescaled to powers of two
-  // where needed); a texture whose chain it could not build is no loaded
-  // texture either.
-  const bool held = level0_width() > 0 &&
-                    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, t->width, t->height, GL_RGBA, GL_UNSIGNED_BYTE,
-                                      pixels.get()) == 0 &&
-                    level0_width() > 0;
+  // Level 0 as it is, then GLU's chain; a texture whose chain GL does not
+  // hold is no loaded texture.
+  const bool held = upload_with_mipmaps(pixels.get(), t->width, t->height);
   if (!held) {
     // Deleting the bound name leaves texture 0 bound.
     glDeleteTextures(1, &t->glTexture);
