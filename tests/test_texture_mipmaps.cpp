@@ -25,10 +25,13 @@
 #  include <unistd.h>
 #endif
 
+#include "fx.h"
 #include "gl_context.h"
+#include "held.h"
 #include "recorder.h"
 #include "texture/mipmaps.h"
 #include "texture/pow2_scale.h"
+#include "texture_images.h"
 
 using fxtest::GLTest;
 using ofx::texture::upload_with_mipmaps;
@@ -326,37 +329,45 @@ extern "C" GLenum GLAPIENTRY glGetError() {
 }
 #endif
 
-// Watches one upload: the gluBuild2DMipmaps calls it makes and whether it
-// calls glGetError.
+// Watches one upload, made directly or by the library: the gluBuild2DMipmaps
+// calls it makes and whether it calls glGetError. On Windows the library's GLU
+// calls reach the recorder, which patches only the libraries' imports, and
+// this executable's imports (the upload compiled into it) are patched here;
+// the library may not import glGetError at all, which is as good.
 class Watch {
  public:
   Watch() {
 #ifdef _WIN32
-    const HMODULE self = GetModuleHandleA(nullptr);
+    const HMODULE self = GetModuleHandleA(nullptr), library = GetModuleHandleA("OrvaneFx.dll");
     real_get_error = reinterpret_cast<decltype(real_get_error)>(
         iat_hook(self, "opengl32.dll", "glGetError", reinterpret_cast<void *>(counted_get_error)));
     real_build = reinterpret_cast<decltype(real_build)>(
         iat_hook(self, "glu32.dll", "gluBuild2DMipmaps", reinterpret_cast<void *>(recorded_build)));
+    library_get_error_ = library == nullptr ? nullptr
+                                            : iat_hook(library, "opengl32.dll", "glGetError",
+                                                       reinterpret_cast<void *>(counted_get_error));
     builds.clear();
-    ok_ = real_get_error != nullptr && real_build != nullptr;
+    ok_ = real_get_error != nullptr && real_build != nullptr && library != nullptr;
 #else
-    rec::start();
     ok_ = true;
 #endif
+    rec::start();
     get_error_count = 0;
     counting_get_error = true;
   }
   // The gluBuild2DMipmaps calls; ends the watch.
   rec::Calls take() {
     counting_get_error = false;
+    rec::Calls out = rec::only(rec::take(), {"gluBuild2DMipmaps"});
 #ifdef _WIN32
     const HMODULE self = GetModuleHandleA(nullptr);
     iat_hook(self, "opengl32.dll", "glGetError", reinterpret_cast<void *>(real_get_error));
     iat_hook(self, "glu32.dll", "gluBuild2DMipmaps", reinterpret_cast<void *>(real_build));
-    return builds;
-#else
-    return rec::only(rec::take(), {"gluBuild2DMipmaps"});
+    if (library_get_error_ != nullptr)
+      iat_hook(GetModuleHandleA("OrvaneFx.dll"), "opengl32.dll", "glGetError", library_get_error_);
+    out.insert(out.begin(), builds.begin(), builds.end());
 #endif
+    return out;
   }
   ~Watch() {
     if (counting_get_error) take();
@@ -368,6 +379,9 @@ class Watch {
 
  private:
   bool ok_ = false;
+#ifdef _WIN32
+  void *library_get_error_ = nullptr;
+#endif
 };
 
 }  // namespace
@@ -561,4 +575,47 @@ TEST_F(GLTest, ChainGlCannotHoldIsNoSuccess) {
   // With the memory back, the same upload holds.
   EXPECT_TRUE(upload_with_mipmaps(picture.data(), s.width, s.height));
   glDeleteTextures(1, &name);
+}
+
+// Through the export, from files: Texture_Load hands GLU the picture at GLU's
+// size, every level of a one-colour picture keeps its colour (GLU alone
+// blackens the last rows of 3 x 2 and 10 x 4 and reads past the end of 4 x 6),
+// and an error the host has not read yet is still there afterwards.
+TEST_F(GLTest, LoadedPictureHasEveryLevelOfItsColour) {
+  fx::Texture_InitSystem();
+  texture_test::ImageDir dir;
+  struct Case {
+    Size picture, level0;
+  };
+  for (const Case c : {Case{{3, 2}, {4, 2}}, Case{{10, 4}, {8, 4}}, Case{{4, 6}, {4, 8}}, Case{{37, 23}, {32, 16}},
+                       Case{{8, 8}, {8, 8}}}) {
+    const texture_test::Rgba8 colour{kColour[0], kColour[1], kColour[2], 255};
+    const std::string file = dir.save(
+        texture_test::bitmap_of(c.picture.width, c.picture.height, 24,
+                                std::vector<texture_test::Rgba8>(size_t(c.picture.width) * c.picture.height, colour)),
+        FIF_PNG, std::to_string(c.picture.width) + "x" + std::to_string(c.picture.height) + ".png");
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glEnable(0x7FFF);  // the host's own error, not yet read: GL_INVALID_ENUM
+    Watch watch;
+    ASSERT_TRUE(watch.ok());
+    const ofx_handle t = fxtest::held(fx::Texture_Load(file.c_str()));
+    const rec::Calls builds = watch.take();
+    ASSERT_NE(t, 0) << c.picture;
+    EXPECT_EQ(builds, rec::calls({rec::call("gluBuild2DMipmaps", GL_TEXTURE_2D, GL_RGBA, c.level0.width,
+                                            c.level0.height, GL_RGBA, GL_UNSIGNED_BYTE, rec::ptr)}))
+        << c.picture;
+    EXPECT_EQ(watch.get_error_calls(), 0) << c.picture;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_ENUM)) << c.picture;
+    // The loaded texture stays bound.
+    const std::vector<Level> levels = chain();
+    ASSERT_FALSE(levels.empty());
+    EXPECT_EQ(levels[0].width, c.level0.width) << c.picture;
+    EXPECT_EQ(levels[0].height, c.level0.height) << c.picture;
+    EXPECT_EQ(levels.back().width * levels.back().height, 1) << c.picture;
+    for (size_t level = 0; level < levels.size(); ++level) {
+      for (GLint y = 0; y < levels[level].height; ++y)
+        EXPECT_TRUE(row_is(levels[level], y, kColour)) << c.picture << ": level " << level << " row " << y;
+    }
+  }
 }
