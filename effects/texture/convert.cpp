@@ -1,7 +1,9 @@
 // Pixel conversion straight from FreeImage's scanlines. Asking FreeImage for
 // each pixel's colour costs several calls per pixel and fails outright for
 // palettised and greyscale images, so 24- and 32-bit bitmaps are read row by
-// row and every other kind is first converted to 32 bits.
+// row, other standard bitmaps are first converted to 32 bits, and the
+// non-standard types (16-bit and floating-point samples) to 24 bits by fixed
+// rules of their own.
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -16,15 +18,77 @@ struct UnloadBitmap {
 };
 using Bitmap = std::unique_ptr<FIBITMAP, UnloadBitmap>;
 
-// A 32-bit copy of a bitmap whose scanlines cannot be read as they are, null
-// when FreeImage cannot make one. Held so that nothing leaks should a
-// conversion throw.
-Bitmap readable_copy(FIBITMAP *bitmap) {
+// Sample rules of the non-standard pixel types, each fixed whatever the
+// picture holds (FreeImage's own conversion of greys and floats stretches the
+// picture's darkest and lightest values to 0 and 255, so a picture's colours
+// would depend on its other pixels):
+// - unsigned 16 bits: the top 8 bits (v >> 8), as FreeImage takes them from
+//   16-bit RGB;
+// - signed integers: negative values are 0, then the top 8 bits of the
+//   positive range (v >> 7 for 16 bits, v >> 23 for 32); unsigned 32 bits
+//   v >> 24;
+// - floating point: clamped to [0, 1] (not-a-number is 0), times 255,
+//   rounded to the nearest integer, halves up.
+inline BYTE sample(uint16_t v) { return static_cast<BYTE>(v >> 8); }
+inline BYTE sample(int16_t v) { return v < 0 ? 0 : static_cast<BYTE>(v >> 7); }
+inline BYTE sample(uint32_t v) { return static_cast<BYTE>(v >> 24); }
+inline BYTE sample(int32_t v) { return v < 0 ? 0 : static_cast<BYTE>(v >> 23); }
+inline BYTE sample(double v) {
+  if (!(v > 0)) return 0;  // NaN as well
+  if (v >= 1) return 255;
+  return static_cast<BYTE>(v * 255 + 0.5);
+}
+inline BYTE sample(float v) { return sample(static_cast<double>(v)); }
+
+// One 24-bit row from a row of `channels` samples of type T a pixel (1 for
+// greys, which are replicated; 3 or 4 for colours, alpha left out: the
+// colour key gives alpha).
+template <typename T>
+void standard_row(BYTE *out, const BYTE *line, uint32_t width, unsigned channels) {
+  const T *p = reinterpret_cast<const T *>(line);
+  for (uint32_t x = 0; x < width; ++x, p += channels, out += 3) {
+    const BYTE r = sample(p[0]);
+    out[FI_RGBA_RED] = r;
+    out[FI_RGBA_GREEN] = channels == 1 ? r : sample(p[1]);
+    out[FI_RGBA_BLUE] = channels == 1 ? r : sample(p[2]);
+  }
+}
+
+// A 24-bit copy of a bitmap of a non-standard type by the rules above, null
+// for types that hold no colours (complex numbers) or when allocation fails.
+Bitmap standard_copy(FIBITMAP *bitmap) {
+  struct Rule {
+    FREE_IMAGE_TYPE type;
+    void (*row)(BYTE *, const BYTE *, uint32_t, unsigned);
+    unsigned channels;
+  };
+  static constexpr Rule kRules[] = {
+      {FIT_UINT16, standard_row<uint16_t>, 1}, {FIT_INT16, standard_row<int16_t>, 1},
+      {FIT_UINT32, standard_row<uint32_t>, 1}, {FIT_INT32, standard_row<int32_t>, 1},
+      {FIT_FLOAT, standard_row<float>, 1},     {FIT_DOUBLE, standard_row<double>, 1},
+      {FIT_RGB16, standard_row<uint16_t>, 3},  {FIT_RGBA16, standard_row<uint16_t>, 4},
+      {FIT_RGBF, standard_row<float>, 3},      {FIT_RGBAF, standard_row<float>, 4},
+  };
   const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
-  // 16-bit greyscale, float and the other non-standard types go through an
-  // 8-bit or 24/32-bit standard bitmap first.
-  const Bitmap standard(type == FIT_BITMAP ? nullptr : FreeImage_ConvertToStandardType(bitmap, TRUE));
-  return Bitmap(FreeImage_ConvertTo32Bits(standard != nullptr ? standard.get() : bitmap));
+  const Rule *rule = nullptr;
+  for (const Rule &r : kRules)
+    if (r.type == type) rule = &r;
+  if (rule == nullptr) return nullptr;
+  const uint32_t width = FreeImage_GetWidth(bitmap), height = FreeImage_GetHeight(bitmap);
+  Bitmap out(FreeImage_Allocate(static_cast<int>(width), static_cast<int>(height), 24, FI_RGBA_RED_MASK,
+                                FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
+  if (out == nullptr || FreeImage_GetBits(bitmap) == nullptr) return nullptr;
+  for (uint32_t y = 0; y < height; ++y)
+    rule->row(FreeImage_GetScanLine(out.get(), static_cast<int>(y)),
+              FreeImage_GetScanLine(bitmap, static_cast<int>(y)), width, rule->channels);
+  return out;
+}
+
+// A copy of a bitmap whose scanlines cannot be read as they are, null when
+// none can be made. Held so that nothing leaks should a conversion throw.
+Bitmap readable_copy(FIBITMAP *bitmap) {
+  if (FreeImage_GetImageType(bitmap) != FIT_BITMAP) return standard_copy(bitmap);
+  return Bitmap(FreeImage_ConvertTo32Bits(bitmap));
 }
 
 bool readable_as_is(FIBITMAP *bitmap) {

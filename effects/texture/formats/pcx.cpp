@@ -1,29 +1,88 @@
 // PCX: a 128-byte header (window corners, bits a plane, planes, bytes a plane
-// line) and the rows, raw or run-length; 8-bit pictures end with a palette.
-// A plane line shorter than the window's width makes the decoder read past
-// its line buffer. The decoder fills its input buffer with reads whose
-// length it never looks at, so every row must be in the file: a cut stream
-// would show whatever the buffer held before.
+// line, a 16-colour palette) and the rows, raw or run-length; 8-bit pictures
+// end with a 256-colour palette. A plane line shorter than the window's
+// width makes the decoder read past its line buffer. The decoder fills its
+// input buffer with reads whose length it never looks at, so every row must
+// be in the file: a cut stream would show whatever the buffer held before.
+//
+// What the decoder misreads is handed on in a canonical copy:
+// - raw rows: after each one it skips all but one of a line's bytes again
+//   (it counts the read as one byte), so raw pictures become run-length ones;
+// - 16 and 4 colours (4 planes of 1 bit, or packed pixels of 4 or 2 bits in
+//   one plane): it has no reader for packed pixels, and drops the last column
+//   of 4-plane pictures of odd width, so these become 8-bit pictures whose
+//   palette is the header's; a header palette all black gives no colours
+//   (other readers put a palette of their own choosing in its place), and
+//   such pictures are refused;
+// - an 8-bit picture without its palette shows grey, which is its picture
+//   only when the header says it is a grey one.
+#include <algorithm>
+
 #include "texture/formats/readers.h"
 
 namespace ofx::texture {
+namespace {
+
+// Run-length packets of one line: a byte with its top two bits set counts a
+// run of the next byte (up to 63), any other byte stands for itself.
+void put_line(std::vector<uint8_t> &out, const uint8_t *line, size_t length) {
+  for (size_t x = 0; x < length;) {
+    const uint8_t v = line[x];
+    size_t run = 1;
+    while (x + run < length && run < 63 && line[x + run] == v) ++run;
+    if (run > 1 || (v & 0xc0) == 0xc0) out.push_back(uint8_t(0xc0 | run));
+    out.push_back(v);
+    x += run;
+  }
+}
+
+}  // namespace
 
 bool read_pcx(const Bytes &f, Plan &plan) {
   if (f.size < 128) return false;
   const uint32_t encoding = f.u8(2), bits = f.u8(3);
   const uint32_t left = f.le16(4), top = f.le16(6), right = f.le16(8), bottom = f.le16(10);
-  const uint32_t planes = f.u8(65), line = f.le16(66);
+  const uint32_t planes = f.u8(65), line = f.le16(66), palette_info = f.le16(68);
   if (left >= right || top >= bottom || encoding > 1) return false;
-  if (!((planes == 1 && (bits == 1 || bits == 8)) || (planes == 4 && bits == 1) || (planes == 3 && bits == 8)))
-    return false;
+  const bool indexed = (planes == 1 && (bits == 2 || bits == 4)) || (planes == 4 && bits == 1);
+  if (!(indexed || (planes == 1 && (bits == 1 || bits == 8)) || (planes == 3 && bits == 8))) return false;
   const uint64_t width = right - left + 1, height = bottom - top + 1;
   if (line == 0 || uint64_t{line} * 8 < width * bits) return false;
+  if (beyond_budget(width, height) || (indexed && width > 0xffff)) return false;  // the copy's line length
   // An 8-bit palette picture's palette: 0x0c and 768 bytes at the end, which
   // the pixels must not reach into.
-  const bool palette = planes == 1 && bits == 8 && f.size >= 128 + 769 && f.u8(f.size - 769) == 0x0c;
+  const bool eight_bit = planes == 1 && bits == 8;
+  const bool palette = eight_bit && f.size >= 128 + 769 && f.u8(f.size - 769) == 0x0c;
+  if (eight_bit && !palette && palette_info != 2) return false;
+  if (indexed) {
+    bool black = true;
+    for (uint32_t i = 0; i < 3u * (1u << planes * bits); ++i) black = black && f.u8(16 + i) == 0;
+    if (black) return false;
+  }
   const uint64_t end = palette ? f.size - 769 : f.size;
   const uint64_t line_bytes = uint64_t{line} * planes;
-  if (encoding == 0) {
+
+  // The copy: the header, then each line as the decoder would have read it,
+  // as run-length packets (indices a byte for the 16- and 4-colour forms).
+  // A grey picture gets its grey palette written out: a file too short to
+  // end with one makes the decoder look for it at the first pixel byte.
+  const bool rewrite = indexed || (encoding == 0 && planes == 1) || (eight_bit && !palette);
+  std::vector<uint8_t> &out = plan.bytes;
+  std::vector<uint8_t> row, indices;
+  if (rewrite) {
+    out.assign(f.data, f.data + 128);
+    out[2] = 1;
+    if (indexed) {
+      out[3] = 8;
+      out[65] = 1;
+      out[66] = uint8_t(width);
+      out[67] = uint8_t(width >> 8);
+      indices.resize(static_cast<size_t>(width));
+    }
+    row.resize(static_cast<size_t>(line_bytes));
+  }
+
+  if (encoding == 0 && !rewrite) {
     if (128 + height * line_bytes > end) return false;
   } else {
     // Packets as the decoder reads them, line by line: a byte with its top
@@ -32,19 +91,51 @@ bool read_pcx(const Bytes &f, Plan &plan) {
     // the line, and the next line starts with a new packet.
     uint64_t at = 128;
     for (uint64_t y = 0; y < height; ++y) {
-      for (uint64_t out = 0; out < line_bytes;) {
+      for (uint64_t out_at = 0; out_at < line_bytes;) {
         if (at >= end) return false;
-        const uint32_t b = f.u8(at++);
+        uint32_t b = f.u8(at++);
         uint64_t count = 1;
-        if ((b & 0xc0) == 0xc0) {
+        if (encoding == 1 && (b & 0xc0) == 0xc0) {
           if (at >= end) return false;
-          ++at;
           count = (b & 0x3f) == 0 ? 256 : (b & 0x3f);
+          b = f.u8(at++);
         }
-        out += count;
+        if (rewrite)
+          std::fill_n(row.begin() + static_cast<ptrdiff_t>(out_at),
+                      static_cast<ptrdiff_t>(std::min(count, line_bytes - out_at)), uint8_t(b));
+        out_at += count;
       }
+      if (!rewrite) continue;
+      if (!indexed) {
+        put_line(out, row.data(), row.size());
+        continue;
+      }
+      for (uint64_t x = 0; x < width; ++x) {
+        uint32_t index = 0;
+        if (planes == 4) {
+          for (uint32_t p = 0; p < 4; ++p) index |= (row[p * line + x / 8] >> (7 - x % 8) & 1) << p;
+        } else {
+          const uint64_t bit = x * bits;  // the leftmost pixel in the top bits
+          index = row[bit / 8] >> (8 - bits - bit % 8) & ((1u << bits) - 1);
+        }
+        indices[x] = uint8_t(index);
+      }
+      put_line(out, indices.data(), indices.size());
     }
   }
+  if (rewrite && (indexed || eight_bit)) {
+    out.push_back(0x0c);
+    const size_t at = out.size();
+    if (indexed)
+      out.insert(out.end(), f.data + 16, f.data + 16 + 3 * (1u << planes * bits));
+    else if (palette)
+      out.insert(out.end(), f.data + f.size - 768, f.data + f.size);
+    out.resize(at + 768, 0);
+    // A grey picture without a palette keeps its grey one.
+    if (!indexed && !palette)
+      for (size_t i = 0; i < 256; ++i) std::fill_n(out.begin() + static_cast<ptrdiff_t>(at + 3 * i), 3, uint8_t(i));
+  }
+  plan.rewritten = rewrite;
   plan.width = static_cast<uint32_t>(width);
   plan.height = static_cast<uint32_t>(height);
   plan.decoded_bits = planes * bits == 24 ? 24 : 8;

@@ -1,0 +1,596 @@
+// Pictures that FreeImage's decoders would show with other pixels than the
+// file holds, through Texture_Load: 16-bit and floating-point samples, TARGA
+// grey with alpha, PCX of 16 and 4 colours and raw rows, netpbm text bitmaps
+// and odd maximum values, DXT sizes and colour blocks, indexed PSD. Each
+// fixture is laid out here byte by byte from its format's description, and
+// its expected pixels come from that description, not from a decoder.
+#include <FreeImage.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "fx.h"
+#include "gl_context.h"
+#include "texture_images.h"
+#include "texture_support.h"
+
+using fxtest::GLTest;
+using namespace texture_test;
+
+namespace {
+
+using File = std::vector<uint8_t>;
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+
+// A picture, top row first, left to right.
+struct Picture {
+  int width, height;
+  std::vector<Rgb> pixels;
+};
+
+Picture grey(int width, int height, const std::vector<uint8_t> &levels) {
+  Picture p{width, height, {}};
+  for (uint8_t v : levels) p.pixels.push_back({v, v, v});
+  return p;
+}
+
+void put16le(File &b, uint32_t v) {
+  b.push_back(uint8_t(v));
+  b.push_back(uint8_t(v >> 8));
+}
+void put32le(File &b, uint32_t v) {
+  put16le(b, v & 0xffff);
+  put16le(b, v >> 16);
+}
+void put16be(File &b, uint32_t v) {
+  b.push_back(uint8_t(v >> 8));
+  b.push_back(uint8_t(v));
+}
+void put32be(File &b, uint32_t v) {
+  put16be(b, v >> 16);
+  put16be(b, v & 0xffff);
+}
+void putf32le(File &b, float f) {
+  uint32_t v;
+  std::memcpy(&v, &f, 4);
+  put32le(b, v);
+}
+void put(File &b, const std::string &s) { b.insert(b.end(), s.begin(), s.end()); }
+void put(File &b, const File &more) { b.insert(b.end(), more.begin(), more.end()); }
+
+void write_file(const std::string &path, const File &bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The client pixel copy a picture gives: the 180-degree turn puts the top
+// row first with each row running from the right edge; black is transparent.
+std::vector<uint8_t> texels(const Picture &p) {
+  std::vector<uint8_t> out;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = p.width - 1; x >= 0; --x) {
+      const Rgb c = p.pixels[size_t(y) * p.width + x];
+      out.insert(out.end(), {c.r, c.g, c.b, uint8_t(c.r | c.g | c.b ? 255 : 0)});
+    }
+  return out;
+}
+
+// The first texel where `got` and `want` differ, for the failure message.
+std::string first_difference(const uint8_t *got, const std::vector<uint8_t> &want, int width) {
+  for (size_t i = 0; i < want.size(); i += 4)
+    if (std::memcmp(got + i, want.data() + i, 4) != 0) {
+      const size_t n = i / 4;
+      return "texel (" + std::to_string(n % width) + ", " + std::to_string(n / width) + ") is " +
+             std::to_string(got[i]) + " " + std::to_string(got[i + 1]) + " " + std::to_string(got[i + 2]) + " " +
+             std::to_string(got[i + 3]) + ", not " + std::to_string(want[i]) + " " + std::to_string(want[i + 1]) +
+             " " + std::to_string(want[i + 2]) + " " + std::to_string(want[i + 3]);
+    }
+  return "";
+}
+
+struct Case {
+  const char *name;  // file name, which gives the format
+  File bytes;
+  Picture picture;  // width 0: the file is refused
+};
+
+void expect_cases(const std::vector<Case> &cases) {
+  fx::Texture_InitSystem();
+  ImageDir dir;
+  for (const Case &c : cases) {
+    const std::string file = dir.path(c.name);
+    write_file(file, c.bytes);
+    const ofx_handle t = held(fx::Texture_Load(file.c_str()));
+    if (c.picture.width == 0) {
+      EXPECT_EQ(t, 0) << c.name << " should be refused";
+      continue;
+    }
+    ASSERT_NE(t, 0) << c.name;
+    const Record &r = record(t);
+    ASSERT_EQ(r.width, c.picture.width) << c.name;
+    ASSERT_EQ(r.height, c.picture.height) << c.name;
+    EXPECT_EQ(first_difference(r.pixels, texels(c.picture), r.width), "") << c.name;
+  }
+}
+
+const Picture kRefused{0, 0, {}};
+
+// ---------------------------------------------------------------- TARGA
+
+File tga(uint8_t type, uint16_t width, uint16_t height, uint8_t depth, uint8_t descriptor, const File &pixels,
+         const File &map = {}, uint8_t map_bits = 0) {
+  File b = {2, uint8_t(map.empty() ? 0 : 1), type};  // two bytes of ID field
+  put16le(b, 0);
+  put16le(b, uint32_t(map.size() / ((map_bits + 7) / 8 + (map_bits == 0))));
+  b.push_back(map_bits);
+  put32le(b, 0);  // origin
+  put16le(b, width);
+  put16le(b, height);
+  b.push_back(depth);
+  b.push_back(descriptor);
+  put(b, "id");
+  put(b, map);
+  put(b, pixels);
+  return b;
+}
+
+// Grey and alpha bytes of the given levels, alpha running down from 255 so
+// that some non-black pixels are fully transparent in the file.
+File grey_alpha(const std::vector<uint8_t> &levels) {
+  File b;
+  for (size_t i = 0; i < levels.size(); ++i) {
+    b.push_back(levels[i]);
+    b.push_back(uint8_t(255 - 51 * (i % 6)));
+  }
+  return b;
+}
+
+std::vector<Case> tga_cases() {
+  // Top row 10 200 0, bottom row 255 1 128.
+  const Picture p = grey(3, 2, {10, 200, 0, 255, 1, 128});
+  // A tall run-length picture whose packets are far fewer bytes than rows:
+  // 128 pixels of 90, then 72 of 30.
+  File tall = {0xff, 90, 7, 0xc7, 30, 7};
+  std::vector<uint8_t> tall_levels(200, 30);
+  std::fill_n(tall_levels.begin(), 128, uint8_t(90));
+  return {
+      // Bottom-left origin (rows bottom first), eight alpha bits.
+      {"grey_alpha_bottom_left.tga", tga(3, 3, 2, 16, 0x08, grey_alpha({255, 1, 128, 10, 200, 0})), p},
+      // Top-left origin.
+      {"grey_alpha_top_left.tga", tga(3, 3, 2, 16, 0x28, grey_alpha({10, 200, 0, 255, 1, 128})), p},
+      // Top-right origin: rows top first, each from the right.
+      {"grey_alpha_top_right.tga", tga(3, 3, 2, 16, 0x38, grey_alpha({0, 200, 10, 128, 1, 255})), p},
+      // Run-length: a run of 2, a raw packet across the row end, a run of 2
+      // ending the picture.
+      {"grey_alpha_rle.tga",
+       tga(11, 3, 2, 16, 0x28, {0x81, 77, 0, 0x01, 0, 0, 255, 9, 0x81, 60, 255}),
+       grey(3, 2, {77, 77, 0, 255, 60, 60})},
+      {"grey_alpha_rle_tall.tga", tga(11, 1, 200, 16, 0x28, tall), grey(1, 200, tall_levels)},
+      // A cut run-length stream is still refused.
+      {"grey_alpha_rle_cut.tga", tga(11, 3, 2, 16, 0x28, {0x81, 77, 0, 0x01, 0, 0}), kRefused},
+      // An 8-bit grey picture with a colour map, which grey pictures do not
+      // use: its levels, not the map's colours.
+      {"grey_with_map.tga", tga(3, 2, 1, 8, 0x28, {0, 1}, {0, 0, 255, 0, 255, 0}, 24), grey(2, 1, {0, 1})},
+      {"grey_with_map_rle.tga", tga(11, 2, 1, 8, 0x28, {0x81, 1}, {0, 0, 255, 0, 255, 0}, 24), grey(2, 1, {1, 1})},
+  };
+}
+
+// ---------------------------------------------------------------- PCX
+
+// A PCX file: header, the plane lines of each row (each `line` bytes, given
+// whole), raw or run-length, then the 256-colour palette when given.
+File pcx(uint8_t bits, uint8_t planes, uint16_t width, uint16_t height, uint16_t line, bool rle,
+         const File &palette16, uint16_t palette_info, const std::vector<File> &lines, const File &palette256 = {}) {
+  File b = {10, 5, uint8_t(rle ? 1 : 0), bits};
+  put16le(b, 0);
+  put16le(b, 0);
+  put16le(b, width - 1u);
+  put16le(b, height - 1u);
+  put16le(b, 72);
+  put16le(b, 72);
+  File pal = palette16;
+  pal.resize(48, 0);
+  put(b, pal);
+  b.push_back(0);
+  b.push_back(planes);
+  put16le(b, line);
+  put16le(b, palette_info);
+  b.resize(128, 0);
+  for (const File &l : lines) {
+    EXPECT_EQ(l.size(), line);
+    for (size_t x = 0; x < l.size();) {
+      size_t run = 1;
+      while (rle && x + run < l.size() && run < 63 && l[x + run] == l[x]) ++run;
+      if (rle && (run > 1 || l[x] >= 0xc0)) b.push_back(uint8_t(0xc0 | run));
+      b.push_back(l[x]);
+      x += run;
+    }
+  }
+  if (!palette256.empty()) {
+    b.push_back(0x0c);
+    File pal256 = palette256;
+    pal256.resize(768, 0);
+    put(b, pal256);
+  }
+  return b;
+}
+
+// 16 colours, colour 0 black.
+File palette16() {
+  File p;
+  for (int i = 0; i < 16; ++i) p.insert(p.end(), {uint8_t(i * 16), uint8_t(i * 15), uint8_t(i * 37 % 256)});
+  return p;
+}
+
+Picture indexed(int width, int height, const std::vector<int> &index, const File &palette) {
+  Picture p{width, height, {}};
+  for (int i : index) p.pixels.push_back({palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]});
+  return p;
+}
+
+// Rows of 4-bit indices packed two a byte, the left pixel in the high bits.
+File nibbles(const std::vector<int> &index, size_t line) {
+  File b(line, 0);
+  for (size_t x = 0; x < index.size(); ++x) b[x / 2] |= uint8_t(index[x] << (x % 2 ? 0 : 4));
+  return b;
+}
+
+// The same row as four planes of 1 bit, plane 0 holding each index's low bit.
+std::vector<File> bit_planes(const std::vector<int> &index, size_t line) {
+  std::vector<File> planes(4, File(line, 0));
+  for (size_t x = 0; x < index.size(); ++x)
+    for (int p = 0; p < 4; ++p)
+      if (index[x] >> p & 1) planes[p][x / 8] |= uint8_t(0x80 >> x % 8);
+  return planes;
+}
+
+std::vector<Case> pcx_cases() {
+  const File pal = palette16();
+  // 5 x 2, an odd width: indices 0-4, then 11-15.
+  const std::vector<int> top = {0, 1, 2, 3, 4}, bottom = {11, 12, 13, 14, 15};
+  std::vector<int> both = top;
+  both.insert(both.end(), bottom.begin(), bottom.end());
+  const Picture sixteen = indexed(5, 2, both, pal);
+  std::vector<File> planar;
+  for (const auto &row : {top, bottom})
+    for (const File &plane : bit_planes(row, 2)) planar.push_back(plane);
+  // 4 colours packed four a byte: 0 1 2 3 | 1 (then padding), then 3 2 1 0 | 2.
+  const std::vector<File> two_bits = {{0x1b, 0x40}, {0xe4, 0x80}};
+  // 8-bit rows and a palette of their own.
+  File pal256;
+  for (int i = 0; i < 256; ++i) pal256.insert(pal256.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
+  const std::vector<File> eight = {{0, 10, 20, 30}, {40, 50, 60, 70}, {80, 90, 200, 255}};
+  const std::vector<int> eight_index = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 200, 255};
+  // 1 bit: 10 x 2, set bits white.
+  const std::vector<File> mono = {{0xa5, 0x40}, {0x0f, 0xc0}};
+  Picture bw{10, 2, {}};
+  for (const File &row : mono)
+    for (int x = 0; x < 10; ++x) {
+      const uint8_t v = row[x / 8] >> (7 - x % 8) & 1 ? 255 : 0;
+      bw.pixels.push_back({v, v, v});
+    }
+  return {
+      {"packed4.pcx", pcx(4, 1, 5, 2, 4, true, pal, 1, {nibbles(top, 4), nibbles(bottom, 4)}), sixteen},
+      {"packed4_raw.pcx", pcx(4, 1, 5, 2, 4, false, pal, 1, {nibbles(top, 4), nibbles(bottom, 4)}), sixteen},
+      {"planar4_odd_width.pcx", pcx(1, 4, 5, 2, 2, true, pal, 1, planar), sixteen},
+      {"planar4_raw.pcx", pcx(1, 4, 5, 2, 2, false, pal, 1, planar), sixteen},
+      {"cga.pcx", pcx(2, 1, 5, 2, 2, true, pal, 1, two_bits), indexed(5, 2, {0, 1, 2, 3, 1, 3, 2, 1, 0, 2}, pal)},
+      {"raw8.pcx", pcx(8, 1, 4, 3, 4, false, {}, 1, eight, pal256), indexed(4, 3, eight_index, pal256)},
+      {"rle8.pcx", pcx(8, 1, 4, 3, 4, true, {}, 1, eight, pal256), indexed(4, 3, eight_index, pal256)},
+      {"raw1.pcx", pcx(1, 1, 10, 2, 2, false, {}, 1, mono), bw},
+      {"rle1.pcx", pcx(1, 1, 10, 2, 2, true, {}, 1, mono), bw},
+      // No palette, and the header says grey.
+      {"grey8.pcx", pcx(8, 1, 4, 3, 4, true, {}, 2, eight),
+       grey(4, 3, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 200, 255})},
+      {"grey8_raw.pcx", pcx(8, 1, 4, 3, 4, false, {}, 2, eight),
+       grey(4, 3, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 200, 255})},
+      // Too short to end with a palette, and beginning with the byte that
+      // marks one.
+      {"grey8_short.pcx", pcx(8, 1, 2, 2, 2, true, {}, 2, {{12, 0}, {200, 12}}), grey(2, 2, {12, 0, 200, 12})},
+      // No palette in a colour picture: its colours are not in the file.
+      {"colour8_without_palette.pcx", pcx(8, 1, 4, 3, 4, true, {}, 1, eight), kRefused},
+      // A header palette all black: neither are these.
+      {"packed4_black_palette.pcx", pcx(4, 1, 5, 2, 4, true, {}, 1, {nibbles(top, 4), nibbles(bottom, 4)}),
+       kRefused},
+      {"planar4_black_palette.pcx", pcx(1, 4, 5, 2, 2, true, {}, 1, planar), kRefused},
+      // A row missing.
+      {"packed4_cut.pcx", pcx(4, 1, 5, 2, 4, true, pal, 1, {nibbles(top, 4)}), kRefused},
+  };
+}
+
+// ---------------------------------------------------------------- netpbm
+
+File text(const std::string &s) { return File(s.begin(), s.end()); }
+
+std::vector<Case> pnm_cases() {
+  File p5_100 = text("P5\n3 1\n100\n");
+  p5_100.insert(p5_100.end(), {0, 50, 100});
+  File p5_100_over = text("P5\n3 1\n100\n");
+  p5_100_over.insert(p5_100_over.end(), {0, 200, 100});
+  File p6_1023 = text("P6\n2 1\n1023\n");
+  for (uint32_t v : {512u, 1u, 1023u, 300u, 700u, 0u}) put16be(p6_1023, v);
+  File p5_65535 = text("P5\n3 1\n65535\n");
+  for (uint32_t v : {1000u, 8300u, 65535u}) put16be(p5_65535, v);
+  const Picture p1 = grey(5, 2, {255, 0, 0, 255, 0, 0, 255, 255, 0, 255});
+  return {
+      // 1 is black; spaces between the samples are optional.
+      {"bits.pbm", text("P1\n5 2\n0110110010\n"), p1},
+      {"bits_spaced.pbm", text("P1\n# a comment\n5 2\n0 1 1 0 1\n1 0 0\n1 0\n"), p1},
+      {"bits_wrong.pbm", text("P1\n5 2\n0110210010\n"), kRefused},
+      {"bits_short.pbm", text("P1\n5 2\n011011001\n"), kRefused},
+      // 255 / 15 is exact.
+      {"grey15.pgm", text("P2\n4 1\n15\n0 5 10 15\n"), grey(4, 1, {0, 85, 170, 255})},
+      // Samples of other maxvals to the nearest 8-bit value, halves up:
+      // 512 of 1023 is 127.6, 300 is 74.8, 700 is 174.5 (less a little).
+      {"colour1023.ppm", text("P3\n2 1\n1023\n512 1 1023 300 700 0\n"), Picture{2, 1, {{128, 0, 255}, {75, 174, 0}}}},
+      {"colour1023_binary.ppm", p6_1023, Picture{2, 1, {{128, 0, 255}, {75, 174, 0}}}},
+      // 50 of 100 is 127.5, half way.
+      {"grey100.pgm", p5_100, grey(3, 1, {0, 128, 255})},
+      // 16-bit samples: the top 8 bits.
+      {"grey65535.pgm", p5_65535, grey(3, 1, {3, 32, 255})},
+      {"grey65535_text.pgm", text("P2\n3 1\n65535\n1000 8300 65535\n"), grey(3, 1, {3, 32, 255})},
+      {"grey255_text.pgm", text("P2\n3 1\n255\n0 128 255\n"), grey(3, 1, {0, 128, 255})},
+      // Samples above maxval are no level of the picture.
+      {"grey15_over.pgm", text("P2\n4 1\n15\n0 5 16 15\n"), kRefused},
+      {"grey100_over.pgm", p5_100_over, kRefused},
+      {"grey255_over.pgm", text("P2\n3 1\n255\n0 300 255\n"), kRefused},
+  };
+}
+
+// ---------------------------------------------------------------- DDS
+
+File dds(const char *fourcc, uint32_t width, uint32_t height, const File &blocks) {
+  File b;
+  put(b, "DDS ");
+  put32le(b, 124);
+  put32le(b, 0x1007);  // caps, height, width, pixel format
+  put32le(b, height);
+  put32le(b, width);
+  b.resize(76, 0);
+  put32le(b, 32);
+  put32le(b, 0x4);  // four-character code
+  put(b, fourcc);
+  b.resize(128, 0);
+  put(b, blocks);
+  return b;
+}
+
+// 565 colours widened to 8 bits by repeating their top bits.
+Rgb expand(uint16_t c) {
+  const uint32_t r = c >> 11, g = c >> 5 & 63, b = c & 31;
+  return {uint8_t(r << 3 | r >> 2), uint8_t(g << 2 | g >> 4), uint8_t(b << 3 | b >> 2)};
+}
+
+// The four colours of a colour block: four-colour mode thirds (integer
+// division), or DXT1's three colours and black when c0 <= c1.
+std::vector<Rgb> block_colours(uint16_t c0, uint16_t c1, bool four) {
+  const Rgb a = expand(c0), b = expand(c1);
+  auto mix = [](Rgb x, Rgb y, int wx, int wy, int d) {
+    return Rgb{uint8_t((x.r * wx + y.r * wy) / d), uint8_t((x.g * wx + y.g * wy) / d),
+               uint8_t((x.b * wx + y.b * wy) / d)};
+  };
+  if (four) return {a, b, mix(a, b, 2, 1, 3), mix(a, b, 1, 2, 3)};
+  return {a, b, mix(a, b, 1, 1, 2), Rgb{0, 0, 0}};
+}
+
+struct ColourBlock {
+  uint16_t c0, c1;
+  uint32_t indices;  // 2 bits a pixel, row 0 in the low byte, pixel 0 in the low bits
+};
+
+File colour_block(const ColourBlock &k) {
+  File b;
+  put16le(b, k.c0);
+  put16le(b, k.c1);
+  put32le(b, k.indices);
+  return b;
+}
+
+// A DXT picture of width x height from its blocks (left to right, top
+// row of blocks first); `alpha` bytes come before each colour block in DXT3
+// and DXT5. DXT1 blocks with c0 <= c1 are three-colour ones, DXT3 and DXT5
+// blocks always four-colour.
+Case dxt(const char *name, const char *fourcc, uint32_t width, uint32_t height,
+         const std::vector<ColourBlock> &blocks) {
+  const bool dxt1 = std::string(fourcc) == "DXT1";
+  const uint32_t columns = (width + 3) / 4;
+  File data;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    if (!dxt1)  // alpha: explicit nibbles or two endpoints and indices; not shown
+      for (int k = 0; k < 8; ++k) data.push_back(uint8_t(0x5a ^ (i * 31 + k * 7)));
+    put(data, colour_block(blocks[i]));
+  }
+  Picture p{int(width), int(height), {}};
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      const ColourBlock &k = blocks[(y / 4) * columns + x / 4];
+      const uint32_t index = k.indices >> (2 * (4 * (y % 4) + x % 4)) & 3;
+      p.pixels.push_back(block_colours(k.c0, k.c1, !dxt1 || k.c0 > k.c1)[index]);
+    }
+  return {name, dds(fourcc, width, height, data), p};
+}
+
+std::vector<Case> dds_cases() {
+  // Four-colour blocks of distinct colours and index patterns.
+  const std::vector<ColourBlock> four = {
+      {0xf800, 0x001f, 0x1b1b1b1b}, {0x07e0, 0x0010, 0xe4e4e4e4}, {0xffe0, 0x8410, 0x4e4e4e4e}, {0xfc1f, 0x0400, 0x39c6a55a}};
+  // c0 < c1 and c0 == c1.
+  const std::vector<ColourBlock> low_first = {{0x001f, 0xf800, 0xe4e4e4e4}, {0x8410, 0x8410, 0xfedcba98}};
+  return {
+      dxt("padded_8x6.dds", "DXT1", 8, 6, four),
+      dxt("padded_2x2.dds", "DXT1", 2, 2, {four[1]}),
+      dxt("padded_5x7.dds", "DXT1", 5, 7, four),
+      dxt("whole_8x4.dds", "DXT1", 8, 4, {four[0], four[3]}),
+      dxt("three_colour.dds", "DXT1", 8, 4, low_first),
+      dxt("dxt3_low_first.dds", "DXT3", 8, 4, low_first),
+      dxt("dxt5_low_first.dds", "DXT5", 8, 4, low_first),
+      dxt("dxt5_low_first_5x3.dds", "DXT5", 5, 3, low_first),
+  };
+}
+
+// ---------------------------------------------------------------- PSD
+
+// An 8-bit indexed PSD: the palette as 256 reds, 256 greens, 256 blues; the
+// resources given; no layers; the indices raw or as PackBits rows, each row
+// one literal packet.
+File indexed_psd(uint32_t width, uint32_t height, const File &palette, const File &resources,
+                 const std::vector<uint8_t> &index, bool packbits) {
+  File b;
+  put(b, "8BPS");
+  put16be(b, 1);
+  b.resize(b.size() + 6, 0);
+  put16be(b, 1);  // one channel
+  put32be(b, height);
+  put32be(b, width);
+  put16be(b, 8);
+  put16be(b, 2);  // indexed
+  put32be(b, 768);
+  for (int c = 0; c < 3; ++c)
+    for (int i = 0; i < 256; ++i) b.push_back(size_t(3 * i + c) < palette.size() ? palette[3 * i + c] : 0);
+  put32be(b, uint32_t(resources.size()));
+  put(b, resources);
+  put32be(b, 0);  // layers and masks
+  put16be(b, packbits ? 1 : 0);
+  if (!packbits) {
+    b.insert(b.end(), index.begin(), index.end());
+    return b;
+  }
+  for (uint32_t y = 0; y < height; ++y) put16be(b, width + 1);
+  for (uint32_t y = 0; y < height; ++y) {
+    b.push_back(uint8_t(width - 1));
+    b.insert(b.end(), index.begin() + y * width, index.begin() + (y + 1) * width);
+  }
+  return b;
+}
+
+File resource(uint16_t id, uint16_t value) {
+  File b;
+  put(b, "8BIM");
+  put16be(b, id);
+  put16be(b, 0);  // empty name
+  put32be(b, 2);
+  put16be(b, value);
+  return b;
+}
+
+std::vector<Case> psd_cases() {
+  const File pal = {255, 0, 0, 0, 200, 0, 16, 32, 240, 0, 0, 0, 90, 90, 90};
+  const std::vector<uint8_t> index = {0, 1, 2, 3, 4, 0};
+  const Picture p = indexed(3, 2, {0, 1, 2, 3, 4, 0}, pal);
+  File both = resource(1046, 5);
+  put(both, resource(1047, 3));
+  return {
+      {"indexed_no_count.psd", indexed_psd(3, 2, pal, {}, index, false), p},
+      {"indexed_packbits.psd", indexed_psd(3, 2, pal, {}, index, true), p},
+      {"indexed_count_and_transparency.psd", indexed_psd(3, 2, pal, both, index, false), p},
+  };
+}
+
+}  // namespace
+
+TEST_F(GLTest, GreyAndAlphaTargaLoadsItsGreyLevelsTurnedAsItsOriginSays) { expect_cases(tga_cases()); }
+
+TEST_F(GLTest, PcxOfEveryPaletteFormAndRawRowsLoadsItsColours) { expect_cases(pcx_cases()); }
+
+TEST_F(GLTest, NetpbmSamplesScaleToTheNearest8BitValueAndTextBitmapsNeedNoSpaces) {
+  expect_cases(pnm_cases());
+}
+
+TEST_F(GLTest, DxtLoadsAtItsOwnSizeAndDecodesColourBlocksByTheirFormatsRules) { expect_cases(dds_cases()); }
+
+TEST_F(GLTest, IndexedPsdShowsItsPalette) { expect_cases(psd_cases()); }
+
+// ---------------------------------------------------------------- samples
+
+namespace {
+
+// A bitmap of a non-standard type, one row, from samples given as doubles.
+template <typename T>
+FIBITMAP *row_bitmap(FREE_IMAGE_TYPE type, int width, const std::vector<double> &samples) {
+  FIBITMAP *dib = FreeImage_AllocateT(type, width, 1);
+  T *line = reinterpret_cast<T *>(FreeImage_GetScanLine(dib, 0));
+  for (size_t i = 0; i < samples.size(); ++i) line[i] = static_cast<T>(samples[i]);
+  return dib;
+}
+
+struct SampleCase {
+  const char *name;
+  FIBITMAP *bitmap;
+  std::vector<Rgb> pixels;  // left to right
+};
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+}  // namespace
+
+// Every sample type FreeImage's decoders return, and the integer and double
+// ones a host may hand over: a fixed rule a type (the top 8 bits of 16-bit
+// samples; floats clamped to [0, 1], times 255, rounded halves up), never a
+// stretch of the picture's own range.
+TEST_F(GLTest, NonStandardSamplesConvertByFixedRulesWhateverThePictureHolds) {
+  const std::vector<SampleCase> cases = {
+      {"uint16", row_bitmap<uint16_t>(FIT_UINT16, 4, {1000, 8300, 9000, 65535}),
+       {{3, 3, 3}, {32, 32, 32}, {35, 35, 35}, {255, 255, 255}}},
+      {"uint16 dark", row_bitmap<uint16_t>(FIT_UINT16, 2, {255, 256}), {{0, 0, 0}, {1, 1, 1}}},
+      {"rgb16", row_bitmap<uint16_t>(FIT_RGB16, 2, {1000, 8300, 65535, 0, 255, 256}), {{3, 32, 255}, {0, 0, 1}}},
+      {"rgba16", row_bitmap<uint16_t>(FIT_RGBA16, 2, {1000, 8300, 65535, 0, 0, 0, 0, 65535}),
+       {{3, 32, 255}, {0, 0, 0}}},
+      {"float", row_bitmap<float>(FIT_FLOAT, 6, {-0.5, 0.5, 0.002, 1.0, 7.0, kNaN}),
+       {{0, 0, 0}, {128, 128, 128}, {1, 1, 1}, {255, 255, 255}, {255, 255, 255}, {0, 0, 0}}},
+      {"rgbf", row_bitmap<float>(FIT_RGBF, 2, {0.25, -1, 2, 0.1, 0.8, kNaN}), {{64, 0, 255}, {26, 204, 0}}},
+      {"rgbaf", row_bitmap<float>(FIT_RGBAF, 2, {0.25, 0.5, 0.75, 0, 1, 1, 1, 1}), {{64, 128, 191}, {255, 255, 255}}},
+      {"double", row_bitmap<double>(FIT_DOUBLE, 2, {0.5, 1.5}), {{128, 128, 128}, {255, 255, 255}}},
+      {"int16", row_bitmap<int16_t>(FIT_INT16, 3, {-5, 128, 32767}), {{0, 0, 0}, {1, 1, 1}, {255, 255, 255}}},
+      {"uint32", row_bitmap<uint32_t>(FIT_UINT32, 2, {16777216, 4294967295.0}), {{1, 1, 1}, {255, 255, 255}}},
+      {"int32", row_bitmap<int32_t>(FIT_INT32, 2, {-1, 2147483647}), {{0, 0, 0}, {255, 255, 255}}},
+  };
+  for (const SampleCase &c : cases) {
+    const int width = int(c.pixels.size());
+    const intptr_t buffer = fx::Convert_Bitmap(reinterpret_cast<ofx_handle>(c.bitmap), width, 1);
+    FreeImage_Unload(c.bitmap);
+    ASSERT_NE(buffer, 0) << c.name;
+    const auto *got = reinterpret_cast<const uint8_t *>(buffer);
+    EXPECT_EQ(first_difference(got, texels(Picture{width, 1, c.pixels}), width), "") << c.name;
+    std::free(reinterpret_cast<void *>(buffer));
+  }
+}
+
+// The same rules through files: a 16-bit grey PNG (written by FreeImage's
+// encoder) and PFM floats, grey and colour.
+TEST_F(GLTest, SixteenBitAndFloatFilesLoadByTheSameRules) {
+  fx::Texture_InitSystem();
+  ImageDir dir;
+  FIBITMAP *png = row_bitmap<uint16_t>(FIT_UINT16, 3, {1000, 8300, 9000});
+  const std::string png_file = dir.save(png, FIF_PNG, "grey16.png");
+  File pf = text("Pf\n3 1\n-1.0\n");
+  for (float v : {0.5f, 2.0f, -1.0f}) putf32le(pf, v);
+  File rgbf = text("PF\n1 1\n-1.0\n");
+  for (float v : {0.25f, 0.8f, 0.0f}) putf32le(rgbf, v);
+  write_file(dir.path("grey.pfm"), pf);
+  write_file(dir.path("colour.pfm"), rgbf);
+  const struct {
+    std::string file;
+    Picture picture;
+  } cases[] = {
+      {png_file, grey(3, 1, {3, 32, 35})},
+      {dir.path("grey.pfm"), grey(3, 1, {128, 255, 0})},
+      {dir.path("colour.pfm"), Picture{1, 1, {{64, 204, 0}}}},
+  };
+  for (const auto &c : cases) {
+    const ofx_handle t = held(fx::Texture_Load(c.file.c_str()));
+    ASSERT_NE(t, 0) << c.file;
+    const Record &r = record(t);
+    ASSERT_EQ(r.width, c.picture.width) << c.file;
+    ASSERT_EQ(r.height, c.picture.height) << c.file;
+    EXPECT_EQ(first_difference(r.pixels, texels(c.picture), r.width), "") << c.file;
+  }
+}
