@@ -2,6 +2,7 @@
 that share no code with the loader's FreeImage path:
 
 - Pillow for lossless formats;
+- netpbm's xbmtopbm and rasttopnm for XBM and Sun raster;
 - djpeg -dct fast -nosmooth for JPEG (FreeImage's flags 0 are the fast
   integer IDCT without fancy upsampling);
 - for PNG files whose gAMA chunk makes FreeImage correct them (FreeImage calls
@@ -72,6 +73,26 @@ def via_pillow(path):
     try:
         with Image.open(path) as im:
             im.seek(0)
+            im.load()
+            return pillow_rgb(im)
+    except Exception:
+        return None
+
+
+# netpbm's own decoders, by file extension: what XBM and Sun raster files are
+# judged by (README.md says why Pillow is not).
+NETPBM_DECODERS = {"xbm": "xbmtopbm", "ras": "rasttopnm"}
+
+
+def via_netpbm(path):
+    tool = NETPBM_DECODERS.get(path.rsplit(".", 1)[-1].lower())
+    if tool is None:
+        return None
+    r = subprocess.run([tool, path], capture_output=True)
+    if r.returncode != 0 or not r.stdout:
+        return None
+    try:
+        with Image.open(io.BytesIO(r.stdout)) as im:
             im.load()
             return pillow_rgb(im)
     except Exception:
@@ -254,6 +275,8 @@ def via_png_gamma(path, gamma_val):
 def expected(path, ref, source=None):
     if ref == "djpeg":
         rgb = via_djpeg(path)
+    elif ref == "netpbm":
+        rgb = via_netpbm(path)
     elif ref == "source":
         rgb = via_pillow(source)
     else:

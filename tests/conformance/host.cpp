@@ -3,6 +3,8 @@
 // Texture_Load per file) and writes what each load gave.
 //
 //   fx_conformance_host OUT_DIR < list     (one "id<TAB>path" a line)
+//   fx_conformance_host                    (binds, makes the context, exits 0:
+//                                           warms wine's helper processes up)
 //
 // For every line it prints "begin ID" before the load, so that the driver
 // knows which file a crash belongs to, and then
@@ -50,12 +52,16 @@ bool write_file(const std::string &path, const uint8_t *data, size_t size) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: fx_conformance_host OUT_DIR < list\n");
+  if (argc > 2) {
+    std::fprintf(stderr, "usage: fx_conformance_host [OUT_DIR < list]\n");
     return 2;
   }
-  const std::string out_dir = argv[1];
   if (!fx::load() || !fxtest::make_context()) return 2;
+  if (argc == 1) {
+    fxtest::destroy_context();
+    return 0;
+  }
+  const std::string out_dir = argv[1];
   fx::glInitExt();
   fx::Texture_InitSystem();
 

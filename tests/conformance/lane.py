@@ -4,29 +4,49 @@ file, prints the report and checks it against expected-failures.txt.
 
 Usage: lane.py --pictures DIR --host EXE --work DIR [--jobs N] [--only GLOB]...
                [--show] [--failures FILE]
+               [--win-host EXE --wine-run SCRIPT --wine-prefix DIR]
 
-Classes, worst first: CRASH, WRONG PIXELS (a load whose pixels are not the
-picture's, or a damaged file that loaded), REFUSED (a valid file refused),
-ok, refused-ok (a damaged file refused).
+With --win-host every picture also goes through the Windows build under wine,
+is judged the same way, and the two platforms' loads are compared.
+
+Classes, worst first: CRASH, HANG (a load that took over the time limit),
+PLATFORMS DIFFER (Linux and Windows loads of one file are not the same),
+WRONG PIXELS (a load whose pixels are not the picture's, or a damaged file
+that loaded with anything but the whole file's pixels), REFUSED (a valid file
+refused), ok, ok (trailing bytes only) (a cut file that lost only bytes after
+the picture and loaded as the whole file), refused-ok (a damaged file refused).
 """
 import argparse
 import fnmatch
 import json
 import multiprocessing
 import os
+import re
+import select
 import shutil
+import signal
 import subprocess
 import sys
 import threading
+import time
 
 import numpy as np
 
 import expect
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-CLASSES = ["CRASH", "WRONG PIXELS", "REFUSED", "ok", "refused-ok"]
-FAILING = {"CRASH", "WRONG PIXELS", "REFUSED"}
-LIST_NAMES = {"crash": "CRASH", "wrong-pixels": "WRONG PIXELS", "refused": "REFUSED"}
+CLASSES = ["CRASH", "HANG", "WRONG PIXELS", "REFUSED", "ok", "ok (trailing bytes only)", "refused-ok"]
+FAILING = {"CRASH", "HANG", "PLATFORMS DIFFER", "WRONG PIXELS", "REFUSED"}
+LIST_NAMES = {"crash": "CRASH", "hang": "HANG", "platforms-differ": "PLATFORMS DIFFER", "wrong-pixels": "WRONG PIXELS",
+              "refused": "REFUSED"}
+PLATFORMS = ("linux", "windows")
+# A load that takes longer than this is a hang: the host is killed and the
+# rest of its files go to a new one.
+TIME_LIMIT_S = 10
+# What a host may take to start (under wine: its first window and context).
+START_LIMIT_S = 120
+# Formats whose reference decoder is netpbm's (README.md says why not Pillow).
+NETPBM_REFERENCE = {"xbm", "ras"}
 FORMATS = {"jpg": "jpeg", "jpeg": "jpeg", "tif": "tiff", "tiff": "tiff", "pbm": "pnm", "pgm": "pnm", "ppm": "pnm",
            "pnm": "pnm", "rgb": "sgi", "bw": "sgi", "sgi": "sgi", "ras": "ras", "iff": "iff", "lbm": "iff"}
 PICTURE_EXTENSIONS = {"png", "jpg", "jpeg", "gif", "bmp", "tga", "pcx", "pbm", "pgm", "ppm", "pnm", "sgi", "rgb", "bw",
@@ -102,86 +122,169 @@ def make_truncations(root, sources):
 
 # --- Loading through the host --------------------------------------------------------
 
+class Host:
+    """How to start one platform's host: its command, and how a Linux path
+    reads on that platform (wine maps / to drive Z:)."""
+
+    def __init__(self, platform, cmd, wine=False):
+        self.platform, self.cmd, self.wine = platform, cmd, wine
+
+    def path(self, p):
+        p = os.path.abspath(p)
+        return "Z:" + p.replace("/", "\\") if self.wine else p
+
+
+def read_lines(proc, limit_of):
+    """The host's output lines as they come; yields None when the time that
+    limit_of() allows for the next line has passed (the host is then hung)."""
+    fd = proc.stdout.fileno()
+    buf = b""
+    while True:
+        limit = limit_of()
+        ready, _, _ = select.select([fd], [], [], max(0.0, limit - time.monotonic()))
+        if not ready:
+            yield None
+            return
+        chunk = os.read(fd, 65536)
+        if not chunk:
+            break
+        buf += chunk
+        *lines, buf = buf.split(b"\n")
+        for line in lines:
+            yield line.decode("utf-8", "replace").strip()
+    if buf.strip():
+        yield buf.decode("utf-8", "replace").strip()
+
+
 def run_host(host, work, items, log):
     """Loads items [(id, path)] in one host process after another: when one
-    crashes, the file it had begun is a crash and the rest go to a new one."""
+    crashes or hangs, the file it had begun is a crash or a hang and the rest
+    go to a new one."""
     results = {}
     pending = list(items)
     while pending:
         listing = os.path.join(work, "list.%d" % threading.get_ident())
         with open(listing, "w") as f:
             for i, p in pending:
-                f.write("%s\t%s\n" % (i, p))
+                f.write("%s\t%s\n" % (i, host.path(p)))
         with open(listing) as stdin:
-            proc = subprocess.Popen([host, os.path.join(work, "out")], stdin=stdin, stdout=subprocess.PIPE,
-                                    stderr=log, text=True)
-            begun = None
-            for line in proc.stdout:
+            # A session of its own, so that a hang is ended with everything
+            # the host runs in (wine-run and wine).
+            proc = subprocess.Popen(host.cmd + [host.path(os.path.join(work, "out"))], stdin=stdin,
+                                    stdout=subprocess.PIPE, stderr=log, start_new_session=True)
+            begun, hung = None, False
+            deadline = [time.monotonic() + START_LIMIT_S]
+            for line in read_lines(proc, lambda: deadline[0]):
+                if line is None:
+                    hung = True
+                    break
                 parts = line.split()
                 if not parts:
                     continue
                 if parts[0] == "begin":
                     begun = parts[1]
+                    deadline[0] = time.monotonic() + TIME_LIMIT_S
                 elif parts[0] == "done":
                     results[parts[1]] = [int(v) for v in parts[2:]]
                     begun = None
+            if hung:
+                try:
+                    os.killpg(proc.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            proc.stdout.close()
             rc = proc.wait()
         done_ids = set(results)
+        if hung and begun is None:
+            raise SystemExit("conformance host (%s) did not start within %d s; see %s" %
+                             (host.platform, START_LIMIT_S, log.name))
         if begun is not None:
-            results[begun] = ["crash", rc]
+            results[begun] = ["hang", TIME_LIMIT_S] if hung else ["crash", rc]
         elif rc != 0 and not set(i for i, _ in pending) <= done_ids:
-            raise SystemExit("conformance host failed before loading anything (status %d); see %s" %
-                             (rc, log.name))
+            raise SystemExit("conformance host (%s) failed before loading anything (status %d); see %s" %
+                             (host.platform, rc, log.name))
         pending = [(i, p) for i, p in pending if i not in results]
     return results
 
 
-def load_all(host, work, entries, root, jobs):
+def load_all(host, work, indexed, root, jobs):
+    """Entries [(index, entry)] through the host, in `jobs` host processes
+    side by side: (results by index as a string, folder of the .rgba files)."""
+    os.makedirs(work, exist_ok=True)
     out_dir = os.path.join(work, "out")
     shutil.rmtree(out_dir, ignore_errors=True)
     os.makedirs(out_dir)
-    items = [(str(n), os.path.join(root, e["name"])) for n, e in enumerate(entries)]
+    items = [(str(n), os.path.join(root, e["name"])) for n, e in indexed]
     chunks = [items[k::jobs] for k in range(jobs)]
     results = {}
     with open(os.path.join(work, "host.log"), "w") as log:
-        threads, parts = [], [None] * jobs
+        threads, parts, errors = [], [None] * jobs, []
 
         def work_on(k):
-            parts[k] = run_host(host, work, chunks[k], log)
+            try:
+                parts[k] = run_host(host, work, chunks[k], log)
+            except SystemExit as e:
+                errors.append(str(e))
         for k in range(jobs):
             t = threading.Thread(target=work_on, args=(k,))
             t.start()
             threads.append(t)
         for t in threads:
             t.join()
+        if errors:
+            raise SystemExit(errors[0])
         for p in parts:
             if p is None:
-                raise SystemExit("conformance host runner failed")
+                raise SystemExit("conformance host runner failed (%s)" % host.platform)
             results.update(p)
     return results, out_dir
 
 
 # --- Judging ---------------------------------------------------------------------------
 
+def first_difference(a, b):
+    """Where two readings of one picture part, in the loader's layout."""
+    if a.shape != b.shape:
+        return "%dx%d against %dx%d" % (a.shape[1], a.shape[0], b.shape[1], b.shape[0])
+    bad = np.argwhere((a != b).any(axis=2))
+    y, x = bad[0]
+    return "%d of %d pixels, first at (%d,%d): %s against %s" % (
+        len(bad), a.shape[0] * a.shape[1], x, y, tuple(int(v) for v in a[y, x]), tuple(int(v) for v in b[y, x]))
+
+
+def same(a, b):
+    return a is not None and b is not None and a.shape == b.shape and (a == b).all()
+
+
 def expected_of(job):
+    """(expected pixels or None, the reference they come from, readings of
+    other references that disagree with them [(name, where)])."""
     root, e = job
     if e["ref"] == "none":
-        return None, True
+        return None, None, []
+    fmt = fmt_of(e["name"])
+    path = os.path.join(root, e["name"])
+    src = os.path.join(root, "gen", e["source"]) if "source" in e else None
+    readings = []  # (reference, pixels), the one used first
     try:
-        src = os.path.join(root, "gen", e["source"]) if "source" in e else None
-        want = expect.expected(os.path.join(root, e["name"]), e["ref"], src)
-        if src is None or e["ref"] != "pillow" or fmt_of(e["name"]) == "dds":
-            return want, True
-        from_source = expect.expected(src, "pillow")
-        if want is None:
-            # Pillow does not read this layout; the encoder wrote it
-            # losslessly from the source picture.
-            return from_source, True
-        # Pillow's reading of a lossless file should be the picture the
-        # encoder was given; where it is not, the report says so.
-        return want, from_source is None or (from_source.shape == want.shape and (from_source == want).all())
+        if fmt in NETPBM_REFERENCE:
+            readings.append(("netpbm", expect.expected(path, "netpbm")))
+        if e["ref"] == "djpeg":
+            readings.append(("djpeg", expect.expected(path, "djpeg")))
+        elif e["ref"] == "pillow" or fmt in NETPBM_REFERENCE:
+            readings.append(("Pillow", expect.expected(path, "pillow")))
+        # The encoder wrote a lossless file from its source picture; DDS is
+        # lossy, and a PNG with gamma is meant to come out corrected.
+        if src is not None and fmt != "dds" and e["ref"] != "djpeg" and not (
+                fmt == "png" and expect.png_gamma(open(path, "rb").read()) is not None):
+            readings.append(("source", expect.expected(src, "pillow")))
     except Exception:
-        return None, True
+        return None, None, []
+    readings = [(k, v) for k, v in readings if v is not None]
+    if not readings:
+        return None, None, []
+    ref, want = readings[0]
+    return want, ref, [(k, first_difference(v, want)) for k, v in readings[1:] if not same(v, want)]
 
 
 def describe_diff(got, want):
@@ -195,9 +298,11 @@ def describe_diff(got, want):
 
 
 def judge(e, result, got, want, whole_pixels):
-    """(class, detail) of one file."""
+    """(class, detail) of one file on one platform."""
     if result[0] == "crash":
         return "CRASH", "host died (status %s) while loading it" % result[1]
+    if result[0] == "hang":
+        return "HANG", "no answer within %d s: host killed" % result[1]
     loaded = result[0] == 1
     kind = e["kind"]
     unread = kind != "damaged" and want is None
@@ -209,11 +314,16 @@ def judge(e, result, got, want, whole_pixels):
         return "refused-ok", ""
     if kind == "damaged":
         if "whole" in e:
-            same = whole_pixels is not None and got.shape == whole_pixels.shape and (got == whole_pixels).all()
-            return "WRONG PIXELS", "cut to %d of %d bytes and loaded%s" % (
+            if same(got, whole_pixels):
+                # Only bytes after the picture were lost (a footer, a closing
+                # "};", a last newline): what loaded is the whole picture.
+                return "ok (trailing bytes only)", "cut to %d of %d bytes, loaded as the whole file" % (
+                    e["length"], e["full_length"])
+            return "WRONG PIXELS", "cut to %d of %d bytes and loaded %s" % (
                 e["length"], e["full_length"],
-                " (pixels equal the whole file's: only bytes after them were lost)" if same else
-                " with pixels the cut file does not hold")
+                "while the whole file was refused" if whole_pixels is None else
+                "with pixels the whole file does not have (%s against the whole file's)" %
+                first_difference(got, whole_pixels))
         return "WRONG PIXELS", "loaded, but no reference decoder reads it" if unread else "damaged file loaded"
     if unread:
         return "ok", "not compared: no reference decoder reads this valid file"
@@ -230,7 +340,27 @@ def judge(e, result, got, want, whole_pixels):
     return "ok", ""
 
 
+def compare_platforms(linux, windows, got_linux, got_windows):
+    """Detail of a PLATFORMS DIFFER verdict, or None when both platforms did
+    the same: refused both, or loaded both with the same bytes and GL level 0.
+    A crash or hang is its own failure and is not compared."""
+    if linux[0] not in (0, 1) or windows[0] not in (0, 1):
+        return None
+    if linux[0] != windows[0]:
+        return "loaded on %s, refused on %s" % (("linux", "windows") if linux[0] == 1 else ("windows", "linux"))
+    if linux[0] == 0:
+        return None
+    if not same(got_linux, got_windows):
+        return "pixels differ (windows against linux): %s" % first_difference(got_windows, got_linux)
+    if linux[3:] != windows[3:]:
+        return "picks and GL level 0 (picks wrong, width, height, black texels): windows %s, linux %s" % (
+            windows[3:], linux[3:])
+    return None
+
+
 def read_failures(path):
+    """Entries of the known-failure list. A class may carry a platform,
+    `windows:refused`: the entry then claims that platform's failures only."""
     entries = []
     if not os.path.exists(path):
         return entries
@@ -239,17 +369,20 @@ def read_failures(path):
         if not line or line.startswith("#"):
             continue
         parts = line.split(None, 2)
-        if len(parts) < 3 or parts[1] not in LIST_NAMES:
-            raise SystemExit("%s:%d: expected 'PATTERN CLASS REASON' with CLASS one of %s" %
-                             (path, n, ", ".join(LIST_NAMES)))
-        entries.append({"pattern": parts[0], "class": LIST_NAMES[parts[1]], "reason": parts[2], "line": n,
-                        "hits": 0})
+        platform, _, cls = parts[1].rpartition(":") if len(parts) > 1 else ("", "", "")
+        if len(parts) < 3 or cls not in LIST_NAMES or platform not in ("",) + PLATFORMS or (
+                platform and cls == "platforms-differ"):
+            raise SystemExit("%s:%d: expected 'PATTERN [PLATFORM:]CLASS REASON' with CLASS one of %s, PLATFORM "
+                             "one of %s (not for platforms-differ)" %
+                             (path, n, ", ".join(LIST_NAMES), ", ".join(PLATFORMS)))
+        entries.append({"pattern": parts[0], "class": LIST_NAMES[cls], "platform": platform or None,
+                         "reason": parts[2], "line": n, "hits": 0, "spec": parts[1]})
     return entries
 
 
-def listed(failures, name, cls):
+def listed(failures, name, cls, platform):
     for f in failures:
-        if f["class"] == cls and fnmatch.fnmatchcase(name, f["pattern"]):
+        if f["class"] == cls and f["platform"] in (None, platform) and fnmatch.fnmatchcase(name, f["pattern"]):
             return f
     return None
 
@@ -258,6 +391,44 @@ def show_pixels(label, a):
     print("  %s (%dx%d, rows top to bottom as the loader stores them):" % (label, a.shape[1], a.shape[0]))
     for row in a[:16]:
         print("   " + " ".join("%02x%02x%02x%02x" % tuple(int(v) for v in p) for p in row[:12]))
+
+
+def read_loads(results, out_dir, indexed):
+    """Pixels of every file the host loaded, by name."""
+    gots = {}
+    for n, e in indexed:
+        r = results[str(n)]
+        if r[0] == 1:
+            w, h = r[1], r[2]
+            gots[e["name"]] = np.fromfile(os.path.join(out_dir, "%d.rgba" % n), dtype=np.uint8).reshape(h, w, 4)
+    return gots
+
+
+def trunc_sample(indexed, every):
+    """Every `every`-th cut of each whole file, and always its last three
+    (where only trailing bytes are lost); whole files all."""
+    if every <= 1:
+        return indexed
+    out, seen = [], {}
+    for n, e in indexed:
+        if "whole" in e:
+            k = seen[e["whole"]] = seen.get(e["whole"], -1) + 1
+            if k % every and e["length"] < e["full_length"] - 3:
+                continue
+        out.append((n, e))
+    return out
+
+
+def print_table(title, rows):
+    heads = ["CRASH", "HANG", "WRONG PIXELS", "REFUSED", "ok", "ok (trailing)", "refused-ok"]
+    print("\n%s\n%-8s %s" % (title, "format", " ".join("%13s" % h for h in heads)))
+    totals = dict.fromkeys(CLASSES, 0)
+    for fmt in sorted(rows):
+        print("%-8s %s" % (fmt, " ".join("%13d" % rows[fmt][c] for c in CLASSES)))
+        for c in CLASSES:
+            totals[c] += rows[fmt][c]
+    print("%-8s %s" % ("all", " ".join("%13d" % totals[c] for c in CLASSES)))
+    return totals
 
 
 def main():
@@ -269,17 +440,20 @@ def main():
     ap.add_argument("--only", action="append", default=[])
     ap.add_argument("--show", action="store_true")
     ap.add_argument("--failures", default=os.path.join(HERE, "expected-failures.txt"))
+    ap.add_argument("--win-host", help="the Windows host .exe: load every file under wine too")
+    ap.add_argument("--wine-run", help="scripts/wine-run")
+    ap.add_argument("--wine-prefix", help="the wine prefix (one wineserver kept alive for the run)")
+    ap.add_argument("--win-trunc-every", type=int, default=1,
+                    help="under wine, only every N-th cut of each file (and its last three)")
     args = ap.parse_args()
     root = os.path.abspath(args.pictures)
     os.makedirs(args.work, exist_ok=True)
+    started = time.monotonic()
 
     entries = suite_entries(root)
     with open(os.path.join(root, "gen", "manifest.json")) as f:
         for e in json.load(f):
-            e = dict(e, name=os.path.join("gen", e["name"]))
-            if "source" in e:
-                e["source"] = e["source"]
-            entries.append(e)
+            entries.append(dict(e, name=os.path.join("gen", e["name"])))
     for e in entries:
         e["size"] = os.path.getsize(os.path.join(root, e["name"]))
     entries += make_truncations(root, truncation_sources(entries))
@@ -293,73 +467,137 @@ def main():
             raise SystemExit("no picture matches %s" % " ".join(args.only))
 
     jobs = max(1, args.jobs)
-    results, out_dir = load_all(args.host, args.work, entries, root, jobs)
+    everything = list(enumerate(entries))
+    plans = [("linux", Host("linux", [args.host]), everything)]
+    if args.win_host:
+        plans.append(("windows", Host("windows", [args.wine_run, "--prefix", args.wine_prefix, args.win_host],
+                                      wine=True), trunc_sample(everything, args.win_trunc_every)))
+    results, gots, seconds, loaded_sets = {}, {}, {}, {}
+    for platform, host, indexed in plans:
+        t0 = time.monotonic()
+        work = os.path.join(args.work, platform) if args.win_host else args.work
+        if host.wine:
+            # One wineserver for every host process of the run, started on
+            # this display; the warm-up starts wine's helpers outside any load.
+            subprocess.run([args.wine_run, "--prefix", args.wine_prefix, "--start-server", args.win_host],
+                           check=True)
+        try:
+            res, out_dir = load_all(host, work, indexed, root, jobs)
+        finally:
+            if host.wine:
+                subprocess.run([args.wine_run, "--prefix", args.wine_prefix, "--stop-server"])
+        results[platform] = res
+        gots[platform] = read_loads(res, out_dir, indexed)
+        loaded_sets[platform] = set(n for n, _ in indexed)
+        seconds[platform] = time.monotonic() - t0
     with multiprocessing.Pool(jobs) as pool:
         judged = pool.map(expected_of, [(root, e) for e in entries], chunksize=16)
-    wants = [w for w, _ in judged]
 
-    gots = {}
-    for n, e in enumerate(entries):
-        r = results[str(n)]
-        if r[0] == 1:
-            w, h = r[1], r[2]
-            gots[e["name"]] = np.fromfile(os.path.join(out_dir, "%d.rgba" % n), dtype=np.uint8).reshape(h, w, 4)
     failures = read_failures(args.failures)
-    rows, report = {}, []
-    for n, e in enumerate(entries):
-        if args.only and not any(fnmatch.fnmatchcase(e["name"], p) for p in args.only):
-            continue
-        got = gots.get(e["name"])
-        cls, detail = judge(e, results[str(n)], got, wants[n], gots.get(e.get("whole")))
-        if cls == "WRONG PIXELS" and not judged[n][1]:
-            detail += " [Pillow's reading differs from the encoder's source picture]"
+    rows, report = {p: {} for p, _, _ in plans}, []
+    disagreeing = []
+
+    def record(e, platform, cls, detail):
         fmt = fmt_of(e["name"])
-        rows.setdefault(fmt, dict.fromkeys(CLASSES, 0))[cls] += 1
-        entry = {"name": e["name"], "format": fmt, "class": cls, "detail": detail}
+        entry = {"name": e["name"], "format": fmt, "platform": platform, "class": cls, "detail": detail}
         if cls in FAILING:
-            hit = listed(failures, e["name"], cls)
+            hit = listed(failures, e["name"], cls, platform)
             if hit:
                 hit["hits"] += 1
                 entry["listed"] = hit["reason"]
         report.append(entry)
-        if args.show:
-            print("%s: %s%s" % (e["name"], cls, " - " + detail if detail else ""))
-            if got is not None:
-                show_pixels("loaded", got)
-            if wants[n] is not None:
-                show_pixels("expected", wants[n])
+        return entry
+
+    for n, e in enumerate(entries):
+        if args.only and not any(fnmatch.fnmatchcase(e["name"], p) for p in args.only):
+            continue
+        want, ref, disagree = judged[n]
+        if disagree:
+            disagreeing.append((e["name"], ref, disagree))
+        note = ""
+        if disagree:
+            note = " [references disagree: %s; expected is %s's reading]" % (
+                "; ".join("%s: %s" % d for d in disagree), ref)
+        for platform, _, _ in plans:
+            if n not in loaded_sets[platform]:
+                continue
+            got = gots[platform].get(e["name"])
+            cls, detail = judge(e, results[platform][str(n)], got, want, gots[platform].get(e.get("whole")))
+            if cls == "WRONG PIXELS":
+                detail += note
+            rows[platform].setdefault(fmt_of(e["name"]), dict.fromkeys(CLASSES, 0))[cls] += 1
+            record(e, platform, cls, detail)
+            if args.show:
+                print("%s (%s): %s%s" % (e["name"], platform, cls, " - " + detail if detail else ""))
+                if got is not None:
+                    show_pixels("loaded", got)
+                if want is not None and platform == "linux":
+                    show_pixels("expected (%s)" % ref, want)
+        if len(plans) == 2 and all(n in loaded_sets[p] for p in PLATFORMS):
+            differ = compare_platforms(results["linux"][str(n)], results["windows"][str(n)],
+                                       gots["linux"].get(e["name"]), gots["windows"].get(e["name"]))
+            if differ:
+                record(e, "both", "PLATFORMS DIFFER", differ)
 
     with open(os.path.join(args.work, "report.json"), "w") as f:
         json.dump(report, f, indent=1)
 
-    # The table.
-    print("\n%-8s %7s %13s %9s %7s %11s" % ("format", "CRASH", "WRONG PIXELS", "REFUSED", "ok", "refused-ok"))
-    totals = dict.fromkeys(CLASSES, 0)
-    for fmt in sorted(rows):
-        print("%-8s %7d %13d %9d %7d %11d" % ((fmt,) + tuple(rows[fmt][c] for c in CLASSES)))
-        for c in CLASSES:
-            totals[c] += rows[fmt][c]
-    print("%-8s %7d %13d %9d %7d %11d" % (("all",) + tuple(totals[c] for c in CLASSES)))
+    totals = {}
+    for platform, _, _ in plans:
+        totals[platform] = print_table("%s (%.0f s)" % (platform, seconds[platform]), rows[platform])
 
+    def label(r):
+        return r["name"] if r["platform"] == "linux" and len(plans) == 1 else "%s [%s]" % (r["name"], r["platform"])
     unlisted = [r for r in report if r["class"] in FAILING and "listed" not in r]
-    for cls in ("CRASH", "WRONG PIXELS", "REFUSED"):
+    for cls in ("CRASH", "HANG", "PLATFORMS DIFFER", "WRONG PIXELS", "REFUSED"):
         group = [r for r in report if r["class"] == cls]
         if not group:
             continue
         print("\n== %s: %d files" % (cls, len(group)))
         for r in group:
             mark = "   (listed: %s)" % r["listed"] if "listed" in r else "   NOT LISTED"
-            print("  %s  %s%s" % (r["name"], r["detail"], mark))
+            print("  %s  %s%s" % (label(r), r["detail"], mark))
 
-    unverified = [r for r in report if r["class"] == "ok" and r["detail"]]
+    if len(plans) == 2:
+        # Files whose verdict is not the same on both platforms, by pair of classes.
+        by_name = {}
+        for r in report:
+            if r["platform"] in PLATFORMS:
+                by_name.setdefault(r["name"], {})[r["platform"]] = r["class"]
+        pairs = {}
+        for name, c in by_name.items():
+            if len(c) == 2 and c["linux"] != c["windows"]:
+                pairs.setdefault((c["linux"], c["windows"]), []).append(name)
+        if pairs:
+            print("\n== classes that differ between the platforms (linux -> windows)")
+            for (cl, cw), names in sorted(pairs.items()):
+                print("  %s -> %s: %d files, e.g. %s" % (cl, cw, len(names), ", ".join(names[:3])))
+
+    if disagreeing:
+        # One line per layout (the sizes of one generated layout together).
+        groups = {}
+        for name, ref, disagree in disagreeing:
+            key = re.sub(r"_\d+x\d+(_key)?\.", "_*.", name) if name.startswith("gen/") else name
+            groups.setdefault((key, ref, tuple(k for k, _ in disagree)), []).append((name, disagree))
+        print("\n== references disagree: %d files (expected pixels are the first reference's)" % len(disagreeing))
+        for (key, ref, _), files in groups.items():
+            name, disagree = files[-1]
+            print("  %s (%d files)  %s used; %s: %s" % (key, len(files), ref, name, "; ".join(
+                "%s differs: %s" % d for d in disagree)))
+
+    unverified = sorted(set(r["name"] for r in report if r["class"] == "ok" and r["detail"]))
     if unverified:
         print("\n== loaded but not compared (no reference decoder reads them): %d files" % len(unverified))
-        for r in unverified:
-            print("  %s" % r["name"])
+        for name in unverified:
+            print("  %s" % name)
 
-    stale = [f for f in failures if f["hits"] == 0]
+    run = set(p for p, _, _ in plans)
+    stale = [f for f in failures if f["hits"] == 0 and (f["platform"] in run or (
+        f["platform"] is None and (f["class"] != "PLATFORMS DIFFER" or len(run) == 2)))]
     if args.only:
         stale = []  # a partial run cannot tell which entries still fail
+    if args.win_trunc_every > 1:
+        stale = [f for f in stale if f["platform"] != "windows"]  # a sample cannot tell either
     status = 0
     if unlisted:
         status = 1
@@ -368,10 +606,14 @@ def main():
         status = 1
         print("\nconformance: entries that now pass (remove them from %s):" % os.path.relpath(args.failures))
         for f in stale:
-            print("  line %d: %s %s" % (f["line"], f["pattern"], f["class"]))
+            print("  line %d: %s %s" % (f["line"], f["pattern"], f["spec"]))
     listed_count = sum(1 for r in report if "listed" in r)
-    print("\nconformance: %d files, %d ok, %d refused-ok, %d known failures, %d new failures, %d stale entries" %
-          (len(report), totals["ok"], totals["refused-ok"], listed_count, len(unlisted), len(stale)))
+    for platform, _, _ in plans:
+        t = totals[platform]
+        print("conformance: %s: %d files, %d ok, %d ok (trailing bytes only), %d refused-ok, %.0f s" % (
+            platform, sum(t.values()), t["ok"], t["ok (trailing bytes only)"], t["refused-ok"], seconds[platform]))
+    print("conformance: %d known failures, %d new failures, %d stale entries, %.0f s in all" %
+          (listed_count, len(unlisted), len(stale), time.monotonic() - started))
     print("conformance: %s (report: %s)" % ("PASSED" if status == 0 else "FAILED",
                                              os.path.join(args.work, "report.json")))
     return status
