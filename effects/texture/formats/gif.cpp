@@ -8,9 +8,62 @@
 // copy: the header, the screen, the first image and the graphic control
 // extension before it. Comments, application data and the other frames
 // never reach it.
+//
+// The decoder draws into a bitmap that starts at index 0 and stops drawing
+// where the LZW data ends: a picture whose data yields fewer pixels than its
+// rows hold would show rows the file does not have, so its codes are
+// counted first. Interlaced pictures of 3 or 4 rows lose every row after the
+// first (the decoder stops when the second pass is empty, though the later
+// ones are not) and are refused; one of 2 rows has its rows in order and is
+// handed on as not interlaced.
+#include <vector>
+
 #include "texture/formats/readers.h"
 
 namespace ofx::texture {
+namespace {
+
+constexpr uint32_t kCodes = 4096;  // 12-bit codes
+
+// The pixels the decoder writes from the LZW data whose sub-blocks start at
+// `at`, counted as it reads the codes (least significant bit first, across
+// sub-blocks), up to `enough`. It stops at the end code or at a code beyond
+// the table; a string's length is its prefix's plus one, and the first code
+// after a clear may name the first free entry, whose string is then what
+// that entry last held (nothing before the first table fills it).
+uint64_t lzw_pixels(const Bytes &f, uint64_t at, uint32_t min_size, uint64_t enough) {
+  const uint32_t clear = 1u << min_size, end = clear + 1;
+  std::vector<uint16_t> length(kCodes, 0);
+  for (uint32_t i = 0; i < clear; ++i) length[i] = 1;
+  uint32_t next = end + 1, size = min_size + 1, mask = (1u << size) - 1, old = kCodes;
+  uint32_t partial = 0, bits = 0;
+  uint64_t pixels = 0;
+  for (uint32_t n = f.u8(at++); n != 0 && f.holds(at, n); at += n, n = f.u8(at++)) {
+    for (uint64_t i = at; i < at + n; ++i) {
+      partial |= f.u8(i) << bits;
+      bits += 8;
+      while (bits >= size) {
+        const uint32_t code = partial & mask;
+        partial >>= size;
+        bits -= size;
+        if (code > next || code == end) return pixels;
+        if (code == clear) {
+          next = end + 1, size = min_size + 1, mask = (1u << size) - 1, old = kCodes;
+          continue;
+        }
+        const bool grows = old != kCodes && next < kCodes;
+        if (grows) length[next] = static_cast<uint16_t>(length[old] + 1);
+        pixels += length[code];
+        if (pixels >= enough) return pixels;
+        if (grows && ++next < kCodes && (next & mask) == 0) ++size, mask |= next;
+        old = code;
+      }
+    }
+  }
+  return pixels;
+}
+
+}  // namespace
 
 bool read_gif(const Bytes &f, Plan &plan) {
   if (f.size < 13 || !(f.be32(0) == 0x47494638 && (f.be16(4) == 0x3761 || f.be16(4) == 0x3961))) return false;
@@ -29,6 +82,7 @@ bool read_gif(const Bytes &f, Plan &plan) {
     }
   };
   uint64_t control = 0, control_end = 0, image = 0, image_end = 0;
+  bool interlaced = false;
   for (;;) {
     if (!f.holds(at, 1)) return false;
     const uint64_t block = at;
@@ -47,7 +101,13 @@ bool read_gif(const Bytes &f, Plan &plan) {
       at += 9 + (flags & 0x80 ? 3u << ((flags & 7) + 1) : 0);
       if (!f.holds(at, 1)) return false;
       const uint32_t code_size = f.u8(at++);
-      if (code_size < 1 || code_size > 11 || !sub_blocks()) return false;
+      if (code_size < 1 || code_size > 11) return false;
+      if (image == 0) {
+        if (lzw_pixels(f, at, code_size, width * height) < width * height) return false;
+        interlaced = (flags & 0x40) != 0;
+        if (interlaced && (height == 3 || height == 4)) return false;
+      }
+      if (!sub_blocks()) return false;
       if (image == 0) {
         image = block, image_end = at;
         plan.width = static_cast<uint32_t>(width);
@@ -64,6 +124,7 @@ bool read_gif(const Bytes &f, Plan &plan) {
   out.assign(f.data, f.data + header);
   out.insert(out.end(), f.data + control, f.data + control_end);
   out.insert(out.end(), f.data + image, f.data + image_end);
+  if (interlaced && plan.height <= 2) out[out.size() - (image_end - image) + 9] &= ~0x40;
   out.push_back(0x3b);
   plan.rewritten = true;
   return true;

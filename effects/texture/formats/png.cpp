@@ -13,6 +13,9 @@
 // file of its first picture, which is what its decoder shows. A JNG keeps
 // JHDR, its JPEG streams put into their own canonical form, the alpha
 // channel and IEND.
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "texture/formats/readers.h"
@@ -27,28 +30,13 @@ constexpr uint32_t kMEND = 0x4d454e44;
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
 constexpr uint8_t kJngSignature[8] = {0x8b, 'J', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
 
-uint32_t crc32(const uint8_t *p, size_t n, uint32_t c = 0xffffffffu) {
-  static uint32_t table[256];
-  static bool made = false;
-  if (!made) {
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t v = i;
-      for (int k = 0; k < 8; ++k) v = (v >> 1) ^ (0xedb88320u & (0u - (v & 1)));
-      table[i] = v;
-    }
-    made = true;
-  }
-  for (size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xff] ^ (c >> 8);
-  return c;
-}
-
 // The chunk at `at`, whole and with its CRC right: its type and data length.
 bool chunk(const Bytes &f, uint64_t at, uint32_t &type, uint64_t &length) {
   if (!f.holds(at, 12)) return false;
   length = f.be32(at);
   type = f.be32(at + 4);
   if (length > 0x7fffffff || !f.holds(at + 8, length + 4)) return false;
-  return ~crc32(f.data + at + 4, static_cast<size_t>(length + 4)) == f.be32(at + 8 + length);
+  return crc32_z(0, f.data + at + 4, static_cast<size_t>(length + 4)) == f.be32(at + 8 + length);
 }
 
 void put_be32(std::vector<uint8_t> &out, uint32_t v) {
@@ -62,7 +50,7 @@ void put_chunk(std::vector<uint8_t> &out, uint32_t type, const uint8_t *data, si
   const size_t start = out.size();
   put_be32(out, type);
   out.insert(out.end(), data, data + length);
-  put_be32(out, ~crc32(out.data() + start, length + 4));
+  put_be32(out, static_cast<uint32_t>(crc32_z(0, out.data() + start, length + 4)));
 }
 
 // The bytes of the rows of a picture with `bits` bits a pixel, each row led
@@ -75,26 +63,88 @@ struct Pass {
   uint64_t width, height;
 };
 
-// Whether the zlib stream inflates to exactly `expected` bytes, the rows of
-// the passes, each with a filter type PNG defines. A target one byte larger
-// catches a stream that inflates to more.
-bool rows_ok(std::vector<uint8_t> &compressed, const std::vector<Pass> &passes, uint64_t bits, uint64_t expected) {
+// The data of one chunk, where it lies in the file.
+struct Span {
+  const uint8_t *data;
+  size_t size;
+};
+
+// Whether the zlib stream in `parts` (the data of the IDAT chunks in order)
+// inflates to exactly the rows of the passes, each led by a filter type PNG
+// defines, and ends there with its Adler-32 right: what libpng reads without
+// stopping inside the picture.
+//
+// The stream is inflated, and the cost of the check is mostly that: whether
+// a deflate stream is whole, refers back no further than it has written and
+// ends with the checksum of what it wrote can only be known by decoding it,
+// and every one of those faults makes libpng stop in the middle of
+// png_read_image, after FreeImage has allocated the bitmap it then leaks.
+// The rows pass through one small buffer, reused while the stream runs, and
+// each row's filter byte is read as it goes by: nothing of the picture's
+// size is allocated or filled, and a stream is given up as soon as it runs
+// past the rows.
+bool rows_ok(const std::vector<Span> &parts, const std::vector<Pass> &passes, uint64_t bits, uint64_t expected) {
+  uint64_t compressed = 0;
+  for (const Span &part : parts) compressed += part.size;
   // Deflate packs at most 1032 bytes into one: more rows than that than the
-  // data can hold are refused before anything is allocated for them, so the
-  // check costs no more memory than the data can fill.
-  if (expected > uint64_t{compressed.size()} * 1032 + 64) return false;
-  std::vector<uint8_t> rows(static_cast<size_t>(expected) + 1);
-  const DWORD got = FreeImage_ZLibUncompress(rows.data(), static_cast<DWORD>(rows.size()), compressed.data(),
-                                             static_cast<DWORD>(compressed.size()));
-  if (got != expected) return false;
-  uint64_t row = 0;
-  for (const Pass &p : passes) {
-    if (p.width == 0 || p.height == 0) continue;
-    const uint64_t stride = 1 + (p.width * bits + 7) / 8;
-    for (uint64_t y = 0; y < p.height; ++y, row += stride)
-      if (rows[static_cast<size_t>(row)] > 4) return false;
+  // data can hold are refused without inflating anything.
+  if (expected > compressed * 1032 + 64) return false;
+
+  // Where the rows stand: the pass, its rows still to come and their length
+  // with the filter byte, and the bytes left of the current row (0 when the
+  // next byte is a filter byte).
+  size_t pass = 0;
+  uint64_t rows_left = 0, stride = 0, left = 0;
+  auto next_pass = [&]() {
+    for (; pass < passes.size(); ++pass) {
+      const Pass &p = passes[pass];
+      if (p.width == 0 || p.height == 0) continue;
+      rows_left = p.height;
+      stride = 1 + (p.width * bits + 7) / 8;
+      ++pass;
+      return true;
+    }
+    return false;
+  };
+  if (!next_pass()) return false;
+  auto walk = [&](const uint8_t *p, size_t n) {
+    while (n > 0) {
+      if (left == 0) {
+        if (rows_left == 0 && !next_pass()) return false;  // more bytes than rows
+        if (*p > 4) return false;
+        --rows_left;
+        left = stride;
+      }
+      const size_t step = static_cast<size_t>(std::min<uint64_t>(left, n));
+      p += step;
+      n -= step;
+      left -= step;
+    }
+    return true;
+  };
+
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return false;
+  struct End {
+    z_stream &z;
+    ~End() { inflateEnd(&z); }
+  } end{z};
+  constexpr size_t kBuffer = size_t{1} << 15;
+  std::vector<uint8_t> buffer(kBuffer);
+  for (const Span &part : parts) {
+    z.next_in = const_cast<Bytef *>(part.data);
+    z.avail_in = static_cast<uInt>(part.size);  // a chunk's length fits 31 bits
+    do {
+      z.next_out = buffer.data();
+      z.avail_out = static_cast<uInt>(kBuffer);
+      const int status = inflate(&z, Z_NO_FLUSH);
+      if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return false;
+      if (!walk(buffer.data(), kBuffer - z.avail_out)) return false;
+      // Data after the stream's end only makes libpng warn.
+      if (status == Z_STREAM_END) return rows_left == 0 && left == 0 && !next_pass();
+    } while (z.avail_in > 0 || z.avail_out == 0);
   }
-  return true;
+  return false;  // the stream does not end
 }
 
 // A PNG stream from its IHDR chunk at `at` to its IEND, appended to `out`
@@ -134,12 +184,12 @@ bool png_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &o
   }
   uint64_t expected = 0;
   for (const Pass &p : passes) expected += filtered_bytes(p.width, p.height, bits);
-  // FreeImage's inflate takes 32-bit sizes; no picture within budget needs more.
+  // No picture within budget has 2 GiB of rows.
   if (expected > 0x7ffffffe) return false;
   copy_chunk(f, at, length, out);
 
   // Chunks up to IEND, the IDAT chunks one run, none critical after them.
-  std::vector<uint8_t> compressed;
+  std::vector<Span> compressed;
   int idat_runs = 0;
   bool in_idat = false;
   for (at += 12 + length;; at += 12 + length) {
@@ -151,7 +201,7 @@ bool png_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &o
     if (type == kIDAT) {
       if (!in_idat && ++idat_runs > 1) return false;
       in_idat = true;
-      compressed.insert(compressed.end(), f.data + at + 8, f.data + at + 8 + length);
+      compressed.push_back({f.data + at + 8, static_cast<size_t>(length)});
       copy_chunk(f, at, length, out);
       continue;
     }
@@ -190,7 +240,8 @@ bool jng_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &o
   const uint64_t width = f.be32(at + 8), height = f.be32(at + 12), alpha_depth = f.u8(at + 20);
   if (beyond_budget(width, height)) return false;
   copy_chunk(f, at, length, out);
-  std::vector<uint8_t> jpeg, alpha_jpeg, idat;
+  std::vector<uint8_t> jpeg, alpha_jpeg;
+  std::vector<Span> idat;
   std::vector<uint8_t> idat_chunks;
   for (at += 12 + length;; at += 12 + length) {
     if (!chunk(f, at, type, length)) return false;
@@ -198,7 +249,7 @@ bool jng_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &o
     const uint8_t *data = f.data + at + 8;
     if (type == kJDAT) jpeg.insert(jpeg.end(), data, data + length);
     else if (type == kJDAA) alpha_jpeg.insert(alpha_jpeg.end(), data, data + length);
-    else if (type == kIDAT) idat.insert(idat.end(), data, data + length), copy_chunk(f, at, length, idat_chunks);
+    else if (type == kIDAT) idat.push_back({data, static_cast<size_t>(length)}), copy_chunk(f, at, length, idat_chunks);
     else if ((f.u8(at + 4) & 0x20) == 0) return false;  // an unknown critical chunk
   }
   Plan inner;
@@ -237,6 +288,7 @@ bool starts_with(const Bytes &f, const uint8_t (&signature)[8]) {
 
 bool read_png(const Bytes &f, Plan &plan) {
   if (!starts_with(f, kPngSignature)) return false;
+  plan.bytes.reserve(f.size);  // the copy is never larger than the file
   plan.bytes.assign(kPngSignature, kPngSignature + 8);
   plan.rewritten = true;
   return png_stream(f, 8, plan, plan.bytes);
