@@ -5,14 +5,14 @@
 //
 // The decoder gets a canonical copy: a 40-byte info header, bottom-up raw
 // rows, a full palette. Debian's decoder refuses every info header but the
-// 40-byte one (and OS/2 1.x's), which is what ImageMagick and most tools
-// write (108 and 124 bytes), so those headers are rewritten into it. Its
-// run-length readers refuse an RLE8 stream whose last row ends with
-// end-of-line and end-of-bitmap and scramble RLE4, so both are expanded
-// here into 8- or 4-bit rows, every row walked. Its pixel conversion knows
-// two 16-bit layouts (565 and 555) and one 32-bit one (bytes blue, green,
-// red, alpha) whatever the masks say, so other mask layouts become 24-bit
-// rows here.
+// 40-byte one (and OS/2 1.x's), so the 108 and 124 bytes ImageMagick and
+// most tools write are rewritten into it. Its RLE8 reader refuses a stream
+// whose last row ends with end-of-line and end-of-bitmap (ImageMagick's),
+// and its RLE4 reader wraps runs past a row's end into the next row where
+// its RLE8 reader cuts them, so both are expanded here into 8- or 4-bit
+// rows, every row walked. Its pixel conversion knows two 16-bit layouts
+// (565 and 555) and one 32-bit one (bytes blue, green, red, alpha) whatever
+// the masks say, so other mask layouts become 24-bit rows here.
 #include <cstdlib>
 
 #include "texture/formats/readers.h"
@@ -158,6 +158,10 @@ bool read_bmp(const Bytes &f, Plan &plan) {
   } else if (bits == 32) {
     red.set(0xff0000), green.set(0xff00), blue.set(0xff);
   }
+
+  // Pixels inside the header or its masks: ImageMagick's BMP3 with bitfields
+  // has no masks and its pixels where they belong.
+  if (offset < after) return false;
 
   // The palette: OS/2 1.x's is as long as the bits allow or the space before
   // the pixels holds; the others' as the header says (0: as the bits allow),

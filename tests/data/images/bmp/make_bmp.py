@@ -339,6 +339,9 @@ def main():
                               ("bad_mask_wide", 32, (0x3FF00000, 0x000FFC00, 0x000003FF)),
                               ("bad_mask_past_16_bits", 16, (0x1F0000, 0x07E0, 0x001F))):
         write(name + ".bmp", bmp(5, 3, bits, pack_rows([[0] * 5] * 3, bits), 3, 124, masks))
+    # ImageMagick's BMP3 with bitfields: no masks, pixels right after the header.
+    magick("bad_magick_v3_rgb565_without_masks", SMALL, "-type", "TrueColor", "-define", "bmp:subtype=RGB565",
+           fmt="BMP3")
     write("bad_bitfields_24.bmp", bmp(5, 3, 24, pack_rows(rows24, 24), 3, 124, (0xFF0000, 0xFF00, 0xFF)))
 
 
