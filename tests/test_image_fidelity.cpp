@@ -114,11 +114,14 @@ void expect_cases(const std::vector<Case> &cases) {
       EXPECT_EQ(t, 0) << c.name << " should be refused";
       continue;
     }
-    ASSERT_NE(t, 0) << c.name;
+    EXPECT_NE(t, 0) << c.name;
+    if (t == 0) continue;
     const Record &r = record(t);
-    ASSERT_EQ(r.width, c.picture.width) << c.name;
-    ASSERT_EQ(r.height, c.picture.height) << c.name;
-    EXPECT_EQ(first_difference(r.pixels, texels(c.picture), r.width), "") << c.name;
+    EXPECT_EQ(r.width, c.picture.width) << c.name;
+    EXPECT_EQ(r.height, c.picture.height) << c.name;
+    if (r.width == c.picture.width && r.height == c.picture.height) {
+      EXPECT_EQ(first_difference(r.pixels, texels(c.picture), r.width), "") << c.name;
+    }
   }
 }
 
@@ -127,9 +130,9 @@ const Picture kRefused{0, 0, {}};
 // ---------------------------------------------------------------- TARGA
 
 File tga(uint8_t type, uint16_t width, uint16_t height, uint8_t depth, uint8_t descriptor, const File &pixels,
-         const File &map = {}, uint8_t map_bits = 0) {
+         const File &map = {}, uint8_t map_bits = 0, uint16_t first_entry = 0) {
   File b = {2, uint8_t(map.empty() ? 0 : 1), type};  // two bytes of ID field
-  put16le(b, 0);
+  put16le(b, first_entry);
   put16le(b, uint32_t(map.size() / ((map_bits + 7) / 8 + (map_bits == 0))));
   b.push_back(map_bits);
   put32le(b, 0);  // origin
@@ -162,6 +165,7 @@ std::vector<Case> tga_cases() {
   File tall = {0xff, 90, 7, 0xc7, 30, 7};
   std::vector<uint8_t> tall_levels(200, 30);
   std::fill_n(tall_levels.begin(), 128, uint8_t(90));
+  const Picture colours{2, 1, {{10, 20, 30}, {250, 0, 0}}};
   return {
       // Bottom-left origin (rows bottom first), eight alpha bits.
       {"grey_alpha_bottom_left.tga", tga(3, 3, 2, 16, 0x08, grey_alpha({255, 1, 128, 10, 200, 0})), p},
@@ -181,6 +185,21 @@ std::vector<Case> tga_cases() {
       // use: its levels, not the map's colours.
       {"grey_with_map.tga", tga(3, 2, 1, 8, 0x28, {0, 1}, {0, 0, 255, 0, 255, 0}, 24), grey(2, 1, {0, 1})},
       {"grey_with_map_rle.tga", tga(11, 2, 1, 8, 0x28, {0x81, 1}, {0, 0, 255, 0, 255, 0}, 24), grey(2, 1, {1, 1})},
+      // True colour with a colour map: the pixels after the map.
+      {"true_colour_with_map.tga", tga(2, 2, 1, 24, 0x20, {30, 20, 10, 0, 0, 250}, {1, 2, 3, 4, 5, 6}, 24), colours},
+      {"true_colour_with_map_rle.tga", tga(10, 2, 1, 24, 0x20, {0x01, 30, 20, 10, 0, 0, 250}, {1, 2, 3}, 24),
+       colours},
+      {"true_colour_32_with_map.tga",
+       tga(2, 2, 1, 32, 0x28, {30, 20, 10, 0, 0, 0, 250, 255}, {1, 2, 3, 4}, 32), colours},
+      // A map of indices 2-4, and one of 15-bit entries (x rrrrr ggggg bbbbb).
+      {"map_from_2.tga", tga(1, 3, 1, 8, 0x20, {4, 2, 3}, {30, 20, 10, 0, 0, 250, 9, 9, 9}, 24, 2),
+       Picture{3, 1, {{9, 9, 9}, {10, 20, 30}, {250, 0, 0}}}},
+      {"map_from_2_rle.tga", tga(9, 3, 1, 8, 0x20, {0x82, 3}, {30, 20, 10, 0, 0, 250}, 24, 2),
+       Picture{3, 1, {{250, 0, 0}, {250, 0, 0}, {250, 0, 0}}}},
+      {"map_15_bits.tga", tga(1, 2, 1, 8, 0x20, {1, 0}, {0x1f, 0x80, 0xe0, 0x03}, 15),
+       Picture{2, 1, {{0, 255, 0}, {0, 0, 255}}}},
+      // Indices without a map.
+      {"indices_without_map.tga", tga(1, 2, 1, 8, 0x20, {1, 0}), kRefused},
   };
 }
 

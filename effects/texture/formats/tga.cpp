@@ -5,13 +5,24 @@
 // version 2 footer's extension area and postage stamp must lie before the
 // footer.
 //
-// The decoder has no 16-bit grey-and-alpha form (types 3 and 11 at depth 16:
-// a grey byte, then an alpha byte): those pictures are handed on as 8-bit
-// grey of the same type, the alpha bytes dropped (the colour key gives
-// alpha), the run-length packets kept as they are, and the origin bits of
-// the descriptor kept, so the decoder turns the picture as the file says.
-// It also takes a grey picture's colour map, which the format leaves unused,
-// for its palette: grey pictures are handed on without one.
+// Where the decoder misreads a file, it gets a canonical copy instead: the
+// header without an ID field, the colour map in the form it reads, the
+// pixels, and no footer.
+// - 16-bit grey and alpha (types 3 and 11: a grey byte, then an alpha byte)
+//   it does not read at all: the copy is 8-bit grey of the same type, the
+//   alpha bytes dropped (the colour key gives alpha), the run-length packets
+//   kept, and the descriptor's origin bits kept, so the picture is turned as
+//   the file says.
+// - A colour map in a true-colour or grey picture, which the format leaves
+//   unused: the decoder takes it for a grey picture's palette, and reads
+//   true-colour pixels from where the map begins. The copy has no map.
+// - A colour-mapped picture's map of 15-bit entries it does not read (the
+//   palette stays grey), and one whose first entry is not index 0 it lays in
+//   from index 0 the wrong way: the copy's map starts at index 0, black
+//   before the file's first entry, and calls 15-bit entries 16-bit ones
+//   (the same bytes; the decoder leaves the top bit out).
+#include <algorithm>
+
 #include "texture/formats/readers.h"
 
 namespace ofx::texture {
@@ -19,41 +30,37 @@ namespace ofx::texture {
 bool read_tga(const Bytes &f, Plan &plan) {
   if (f.size < 18) return false;
   const uint32_t id_length = f.u8(0), map_type = f.u8(1), type = f.u8(2);
-  const uint32_t map_length = f.le16(5), map_bits = f.u8(7);
+  const uint32_t first_entry = f.le16(3), map_length = f.le16(5), map_bits = f.u8(7);
   const uint64_t width = f.le16(12), height = f.le16(14);
   const uint32_t depth = f.u8(16);
   if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) return false;
   if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return false;
   if (width == 0 || height == 0 || map_type > 1) return false;
   if (map_type == 1 && map_bits != 15 && map_bits != 16 && map_bits != 24 && map_bits != 32) return false;
-  const uint64_t map_bytes = map_type == 1 ? uint64_t{map_length} * ((map_bits + 7) / 8) : 0;
-  uint64_t at = 18 + uint64_t{id_length} + map_bytes;
+  const bool mapped = type == 1 || type == 9;
+  // Indices without a map have no colours in the file.
+  if (mapped && (map_type != 1 || depth != 8)) return false;
+  const uint64_t entry_bytes = (map_bits + 7) / 8;
+  const uint64_t map_bytes = map_type == 1 ? uint64_t{map_length} * entry_bytes : 0;
+  const uint64_t map_at = 18 + uint64_t{id_length};
+  uint64_t at = map_at + map_bytes;
   if (!f.holds(at, 0)) return false;
   const uint64_t pixel_bytes = (depth + 7) / 8, pixels = width * height;
-  const bool grey = type == 3 || type == 11;
-  const bool grey_alpha = grey && depth == 16, grey_copy = grey && (depth == 16 || (depth == 8 && map_type == 1));
-  std::vector<uint8_t> &out = plan.bytes;
-  if (grey_copy) {
-    if (beyond_budget(width, height)) return false;
-    // The 18-byte header without an ID field or colour map, then the grey
-    // bytes.
-    out.assign(18, 0);
-    out[2] = uint8_t(type);
-    for (size_t i = 8; i < 16; ++i) out[i] = uint8_t(f.u8(i));  // origin, width, height
-    out[16] = uint8_t(depth == 16 ? 8 : depth);
-    out[17] = uint8_t(f.u8(17) & (depth == 16 ? 0x30 : 0x3f));  // no alpha bits for the grey bytes alone
-  }
+  const bool grey_alpha = (type == 3 || type == 11) && depth == 16;
+  const bool copy = grey_alpha || (map_type == 1 && (!mapped || first_entry != 0 || map_bits == 15));
+  if (copy && beyond_budget(width, height)) return false;
+  std::vector<uint8_t> grey;  // the grey bytes of a grey-and-alpha picture, packets and all
   const uint64_t begin = at;
   if (type < 9) {
     if (!f.holds(at, pixels * pixel_bytes)) return false;
     at += pixels * pixel_bytes;
     if (grey_alpha)
-      for (uint64_t i = 0; i < pixels; ++i) out.push_back(uint8_t(f.u8(begin + 2 * i)));
+      for (uint64_t i = 0; i < pixels; ++i) grey.push_back(uint8_t(f.u8(begin + 2 * i)));
   } else {
     // The decoder reads packets through a cache of (file size - pixel
     // offset) / height bytes and takes a pixel from it in one piece, so that
     // size must exceed a pixel's.
-    if (!grey_copy && (f.size - at) / height <= pixel_bytes) return false;
+    if (!copy && (f.size - at) / height <= pixel_bytes) return false;
     for (uint64_t seen = 0; seen < pixels;) {
       if (!f.holds(at, 1)) return false;
       const uint32_t packet = f.u8(at++);
@@ -65,8 +72,8 @@ bool read_tga(const Bytes &f, Plan &plan) {
       // or so past the picture writes beyond it.
       if (count > pixels - seen) return false;
       if (grey_alpha) {
-        out.push_back(uint8_t(packet));
-        for (uint64_t i = 0; i < bytes; i += 2) out.push_back(uint8_t(f.u8(at + i)));
+        grey.push_back(uint8_t(packet));
+        for (uint64_t i = 0; i < bytes; i += 2) grey.push_back(uint8_t(f.u8(at + i)));
       }
       at += bytes;
       seen += count;
@@ -75,17 +82,43 @@ bool read_tga(const Bytes &f, Plan &plan) {
 
   plan.width = static_cast<uint32_t>(width);
   plan.height = static_cast<uint32_t>(height);
-  if (grey_copy) {
-    if (!grey_alpha) out.insert(out.end(), f.data + begin, f.data + at);
+  if (copy) {
+    std::vector<uint8_t> &out = plan.bytes;
+    out.assign(18, 0);
+    out[2] = uint8_t(type);
+    for (size_t i = 8; i < 16; ++i) out[i] = uint8_t(f.u8(i));  // origin, width, height
+    out[16] = uint8_t(grey_alpha ? 8 : depth);
+    out[17] = uint8_t(grey_alpha ? f.u8(17) & 0x30 : f.u8(17));  // no alpha bits for grey bytes alone
+    if (mapped) {
+      // Indices are bytes: 256 entries at most matter.
+      const uint32_t entries = std::min<uint32_t>(first_entry + map_length, 256);
+      const uint32_t bits = map_bits == 15 ? 16 : map_bits;
+      out[1] = 1;
+      out[5] = uint8_t(entries);
+      out[6] = uint8_t(entries >> 8);
+      out[7] = uint8_t(bits);
+      out.resize(static_cast<size_t>(18 + entries * entry_bytes), 0);
+      for (uint32_t e = first_entry; e < entries; ++e)
+        for (uint64_t i = 0; i < entry_bytes; ++i)
+          out[static_cast<size_t>(18 + e * entry_bytes + i)] =
+              uint8_t(f.u8(map_at + (e - first_entry) * entry_bytes + i));
+    }
+    const size_t pixels_at = out.size();
+    if (grey_alpha)
+      out.insert(out.end(), grey.begin(), grey.end());
+    else
+      out.insert(out.end(), f.data + begin, f.data + at);
     // The same cache rule for the copy's packets: zeros after the last one,
     // which the decoder never reaches, make it large enough.
-    if (type == 11 && (out.size() - 18) / height <= 1) out.resize(static_cast<size_t>(18 + 2 * height), 0);
+    const uint64_t copied_pixel = grey_alpha ? 1 : pixel_bytes;
+    if (type >= 9 && (out.size() - pixels_at) / height <= copied_pixel)
+      out.resize(static_cast<size_t>(pixels_at + (copied_pixel + 1) * height), 0);
     plan.rewritten = true;
-    plan.decoded_bits = 8;
+    plan.decoded_bits = grey_alpha ? 8 : (depth == 15 ? 16 : depth);
     return true;
   }
 
-  // The footer, which the copy above leaves out.
+  // The footer (the copy above has none).
   static const char kFooter[] = "TRUEVISION-XFILE.";
   if (f.size >= 18 + 26) {
     const size_t footer = f.size - 26;
