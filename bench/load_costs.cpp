@@ -12,10 +12,13 @@
 // result is the texture's WxH, 0 for a refused file, - for the baseline;
 // load_ms is the wall time of the Texture_Load call alone; peak_kib is the
 // child's peak resident set (Linux: getrusage of the child, ru_maxrss;
-// Windows: PeakWorkingSetSize), virtual_kib its peak address space (VmPeak;
-// PeakVirtualSize) and commit_kib its peak committed private memory
-// (Windows: PeakPagefileUsage; Linux: -). status is ok, or what ended a
-// child that did not report (a signal, an exit code, the timeout).
+// Windows: PeakWorkingSetSize, which wine takes from the same kernel count),
+// virtual_kib its peak address space (VmPeak; PeakVirtualSize, which under
+// wine also counts the address space wine reserves for itself) and
+// commit_kib its committed private memory (Windows: PeakPagefileUsage, which
+// wine reports as the current value, not the peak; Linux: -). status is ok,
+// or what ended a child that did not report (a signal, an exit code, the
+// timeout).
 //
 // The child side, which the parent runs itself:
 //   load_costs --child FILE | --child-baseline

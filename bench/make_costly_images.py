@@ -2,6 +2,7 @@
 """The costliest small image files the loader may be given, for load_costs.
 
     make_costly_images.py OUT_DIR
+    make_costly_images.py --ceiling OUT_DIR
 
 Writes into OUT_DIR, per format family, the largest picture the budget
 admits that a file under 1 MiB can declare (one colour, so that run-length
@@ -14,6 +15,10 @@ The budget (effects/texture/formats/format.h): 2^25 pixels (8192 x 4096),
 512 MiB for the decoder's bitmap and buffers, 100 scans of a progressive
 JPEG, and GL's largest side. Most files are written here byte by byte by the
 formats' own rules; GIF and WebP by Pillow, JPEG by cjpeg (libjpeg-turbo).
+
+--ceiling writes one-colour RGBA PNG files of 8192 x 8192 up to 16384 x 8192
+instead: beyond the budget, for a build with the budget raised, to find what
+a process (a 32-bit one above all) can hold.
 """
 import io
 import os
@@ -354,9 +359,38 @@ def webp_declaring(width, height):
 
 # ---------------------------------------------------------------------------
 
+def png_rgba8(width, height):
+    """RGBA, 8 bits a channel, one colour; rows unfiltered."""
+    z = zlib.compressobj(9)
+    row = b"\0" + bytes([220, 160, 40, 255]) * width
+    data = b"".join([z.compress(row) for _ in range(height)] + [z.flush()])
+    ihdr = be32(width) + be32(height) + bytes([8, 6, 0, 0, 0])
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr) + png_chunk(b"IDAT", data) +
+            png_chunk(b"IEND", b""))
+
+
+# Pictures beyond the budget, for finding what a process can hold at all
+# (the 32-bit address space): only a build with the budget raised loads them.
+CEILING = [(8192, 8192), (9000, 9000), (8192, 10240), (9500, 9500), (10000, 10000), (8192, 12288), (12000, 12000),
+           (16384, 8192)]
+
+
+def ceiling(out_dir):
+    os.makedirs(out_dir, exist_ok=True)
+    with open(os.path.join(out_dir, "manifest.tsv"), "w") as f:
+        for w, h in CEILING:
+            name = f"ceiling_png_rgba8_{w}x{h}.png"
+            with open(os.path.join(out_dir, name), "wb") as p:
+                p.write(png_rgba8(w, h))
+            f.write(f"{name}\t{w}x{h}\tPNG RGBA 8-bit beyond the budget\n")
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--ceiling":
+        ceiling(sys.argv[2])
+        return
     if len(sys.argv) != 2:
-        sys.exit("usage: make_costly_images.py OUT_DIR")
+        sys.exit("usage: make_costly_images.py [--ceiling] OUT_DIR")
     out_dir = sys.argv[1]
     os.makedirs(out_dir, exist_ok=True)
     rows = []
