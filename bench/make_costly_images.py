@@ -85,24 +85,37 @@ def ico_of_png(data):
 
 # JPEG -----------------------------------------------------------------------
 
-def progressive_scans():
-    """A scan script of 100 scans (cjpeg's most): the DC scan, then AC bands
-    sent at point transform 10 (libjpeg's largest for 8-bit samples) and
-    refined bit by bit, the costliest kind of scan to decode (every
-    coefficient of every block is looked at)."""
-    lines = ["0,1,2: 0-0, 0, 0;"]
-
-    def refined(component, ss, se, top=10):
-        lines.append(f"{component}: {ss}-{se}, 0, {top};")
-        for k in range(top, 0, -1):
-            lines.append(f"{component}: {ss}-{se}, {k}, {k - 1};")
-
-    for ss in range(1, 64, 9):
-        refined(0, ss, ss + 8)
-    refined(1, 1, 63)
-    refined(2, 1, 63)
+def progressive_scans(bands):
+    """A scan script of 100 scans (cjpeg's and jpegtran's most): the DC scan,
+    then AC bands sent at point transform 10 (libjpeg's largest for 8-bit
+    samples) and refined bit by bit, the costliest kind of scan to decode
+    (every coefficient of every block is looked at). `bands` gives each
+    component's number of bands; nine bands of 11 scans make 99."""
+    assert sum(bands) == 9
+    lines = [",".join(str(c) for c in range(len(bands))) + ": 0-0, 0, 0;"]
+    for component, n in enumerate(bands):
+        edges = [1 + 63 * i // n for i in range(n + 1)]
+        for ss, next_ss in zip(edges, edges[1:]):
+            lines.append(f"{component}: {ss}-{next_ss - 1}, 0, 10;")
+            lines += [f"{component}: {ss}-{next_ss - 1}, {k}, {k - 1};" for k in range(10, 0, -1)]
     assert len(lines) == 100
     return "\n".join(lines) + "\n"
+
+
+def write_scans(path, scans):
+    with open(path, "w") as f:
+        f.write(scans)
+
+
+def jpegtran_cmyk(width, height, out_path):
+    """A CMYK JPEG (Pillow, Adobe's inverted CMYK, no subsampling) recoded
+    into 100 scans by jpegtran, losslessly."""
+    buf = io.BytesIO()
+    Image.new("CMYK", (width, height), (30, 90, 200, 10)).save(buf, "JPEG", quality=90, subsampling=0)
+    script = out_path + ".scans"
+    write_scans(script, progressive_scans([3, 2, 2, 2]))
+    subprocess.run(["jpegtran", "-scans", script, "-outfile", out_path], input=buf.getvalue(), check=True)
+    os.remove(script)
 
 
 def one_scan_more(jpeg):
@@ -114,13 +127,15 @@ def one_scan_more(jpeg):
 
 
 def cjpeg(width, height, out_path, scans=None):
+    """A YCbCr JPEG of one colour without subsampling (every component's
+    blocks at full size, as the reader's cost assumes), with `scans` as its
+    scan script."""
     ppm = b"P6\n%d %d\n255\n" % (width, height) + bytes([200, 120, 40]) * (width * height)
-    args = ["cjpeg", "-quality", "90", "-optimize", "-outfile", out_path]
+    args = ["cjpeg", "-quality", "90", "-optimize", "-sample", "1x1,1x1,1x1", "-outfile", out_path]
     script = None
     if scans is not None:
         script = out_path + ".scans"
-        with open(script, "w") as f:
-            f.write(scans)
+        write_scans(script, scans)
         args[1:1] = ["-scans", script]
     subprocess.run(args, input=ppm, check=True)
     if script:
@@ -419,12 +434,15 @@ def main():
     put("ico_png_8192x4096.ico", size(W, H), "ICO holding the 16-bit PNG", ico_of_png(png(W, H)))
 
     name = "jpeg_progressive_100_scans_8192x4096.jpg"
-    cjpeg(W, H, os.path.join(out_dir, name), progressive_scans())
-    put(name, size(W, H), "progressive JPEG, 100 scans, AC refined bit by bit")
+    cjpeg(W, H, os.path.join(out_dir, name), progressive_scans([5, 2, 2]))
+    put(name, size(W, H), "progressive JPEG, 4:4:4, 100 scans, AC refined bit by bit")
     with open(os.path.join(out_dir, name), "rb") as f:
         hundred = f.read()
     put("jpeg_progressive_101_scans_8192x4096.jpg", "0", "the same with its last scan twice: one over",
         one_scan_more(hundred))
+    name = "jpeg_cmyk_progressive_100_scans_8192x4096.jpg"
+    jpegtran_cmyk(W, H, os.path.join(out_dir, name))
+    put(name, size(W, H), "progressive CMYK JPEG, 100 scans (jpegtran)")
     cjpeg(*OVER, os.path.join(out_dir, "jpeg_baseline_over_8193x4096.jpg"))
     put("jpeg_baseline_over_8193x4096.jpg", "0", "baseline JPEG one column over")
 
