@@ -321,6 +321,13 @@ std::vector<Case> pcx_cases() {
       {"packed4_black_palette.pcx", pcx(4, 1, 5, 2, 4, true, {}, 1, {nibbles(top, 4), nibbles(bottom, 4)}),
        kRefused},
       {"planar4_black_palette.pcx", pcx(1, 4, 5, 2, 2, true, {}, 1, planar), kRefused},
+      // One row, one column, one pixel.
+      {"cga_one_row.pcx", pcx(2, 1, 5, 1, 2, true, pal, 1, {two_bits[0]}), indexed(5, 1, {0, 1, 2, 3, 1}, pal)},
+      {"rle8_one_column.pcx", pcx(8, 1, 1, 3, 2, true, {}, 1, {{10, 0}, {0, 0}, {255, 7}}, pal256),
+       indexed(1, 3, {10, 0, 255}, pal256)},
+      {"rgb_one_pixel.pcx", pcx(8, 3, 1, 1, 2, false, {}, 1, {{200, 9}, {100, 9}, {50, 9}}), Picture{1, 1, {{200, 100, 50}}}},
+      {"raw1_one_row.pcx", pcx(1, 1, 10, 1, 2, false, {}, 1, {mono[0]}),
+       Picture{10, 1, std::vector<Rgb>(bw.pixels.begin(), bw.pixels.begin() + 10)}},
       // A row missing.
       {"packed4_cut.pcx", pcx(4, 1, 5, 2, 4, true, pal, 1, {nibbles(top, 4)}), kRefused},
   };

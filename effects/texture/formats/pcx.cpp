@@ -15,7 +15,9 @@
 //   (other readers put a palette of their own choosing in its place), and
 //   such pictures are refused;
 // - an 8-bit picture without its palette shows grey, which is its picture
-//   only when the header says it is a grey one.
+//   only when the header says it is a grey one;
+// - a picture of one row or one column it refuses: the copy is a row or
+//   column wider, cropped off again after decoding.
 #include <algorithm>
 
 #include "texture/formats/readers.h"
@@ -43,12 +45,12 @@ bool read_pcx(const Bytes &f, Plan &plan) {
   const uint32_t encoding = f.u8(2), bits = f.u8(3);
   const uint32_t left = f.le16(4), top = f.le16(6), right = f.le16(8), bottom = f.le16(10);
   const uint32_t planes = f.u8(65), line = f.le16(66), palette_info = f.le16(68);
-  if (left >= right || top >= bottom || encoding > 1) return false;
+  if (left > right || top > bottom || encoding > 1) return false;
   const bool indexed = (planes == 1 && (bits == 2 || bits == 4)) || (planes == 4 && bits == 1);
   if (!(indexed || (planes == 1 && (bits == 1 || bits == 8)) || (planes == 3 && bits == 8))) return false;
   const uint64_t width = right - left + 1, height = bottom - top + 1;
   if (line == 0 || uint64_t{line} * 8 < width * bits) return false;
-  if (beyond_budget(width, height) || (indexed && width > 0xffff)) return false;  // the copy's line length
+  if (beyond_budget(width, height)) return false;
   // An 8-bit palette picture's palette: 0x0c and 768 bytes at the end, which
   // the pixels must not reach into.
   const bool eight_bit = planes == 1 && bits == 8;
@@ -66,20 +68,33 @@ bool read_pcx(const Bytes &f, Plan &plan) {
   // as run-length packets (indices a byte for the 16- and 4-colour forms).
   // A grey picture gets its grey palette written out: a file too short to
   // end with one makes the decoder look for it at the first pixel byte.
-  const bool rewrite = indexed || (encoding == 0 && planes == 1) || (eight_bit && !palette);
+  // The decoder refuses pictures of one row or column: the copy has a
+  // second one, black, which the loader crops off again.
+  const uint64_t padded_width = std::max<uint64_t>(width, 2), padded_height = std::max<uint64_t>(height, 2);
+  const bool pad = padded_width != width || padded_height != height;
+  const bool rewrite = indexed || (encoding == 0 && planes == 1) || (eight_bit && !palette) || pad;
+  // Plane lines of the copy: a byte an index, or the file's own widened to
+  // hold the padded width.
+  const uint64_t copy_line = indexed ? padded_width : std::max<uint64_t>(line, (padded_width * bits + 7) / 8);
   std::vector<uint8_t> &out = plan.bytes;
-  std::vector<uint8_t> row, indices;
+  std::vector<uint8_t> row, wide;
   if (rewrite) {
+    if (copy_line > 0xffff) return false;
     out.assign(f.data, f.data + 128);
     out[2] = 1;
+    for (size_t i = 4; i < 12; ++i) out[i] = 0;  // the window from (0, 0)
+    out[8] = uint8_t(padded_width - 1);
+    out[9] = uint8_t((padded_width - 1) >> 8);
+    out[10] = uint8_t(padded_height - 1);
+    out[11] = uint8_t((padded_height - 1) >> 8);
     if (indexed) {
       out[3] = 8;
       out[65] = 1;
-      out[66] = uint8_t(width);
-      out[67] = uint8_t(width >> 8);
-      indices.resize(static_cast<size_t>(width));
     }
+    out[66] = uint8_t(copy_line);
+    out[67] = uint8_t(copy_line >> 8);
     row.resize(static_cast<size_t>(line_bytes));
+    wide.resize(static_cast<size_t>(copy_line * (indexed ? 1 : planes)));
   }
 
   if (encoding == 0 && !rewrite) {
@@ -106,21 +121,28 @@ bool read_pcx(const Bytes &f, Plan &plan) {
         out_at += count;
       }
       if (!rewrite) continue;
+      std::fill(wide.begin(), wide.end(), uint8_t{0});
       if (!indexed) {
-        put_line(out, row.data(), row.size());
-        continue;
-      }
-      for (uint64_t x = 0; x < width; ++x) {
-        uint32_t index = 0;
-        if (planes == 4) {
-          for (uint32_t p = 0; p < 4; ++p) index |= (row[p * line + x / 8] >> (7 - x % 8) & 1) << p;
-        } else {
-          const uint64_t bit = x * bits;  // the leftmost pixel in the top bits
-          index = row[bit / 8] >> (8 - bits - bit % 8) & ((1u << bits) - 1);
+        for (uint64_t p = 0; p < planes; ++p)
+          std::copy_n(row.begin() + static_cast<ptrdiff_t>(p * line), line,
+                      wide.begin() + static_cast<ptrdiff_t>(p * copy_line));
+      } else {
+        for (uint64_t x = 0; x < width; ++x) {
+          uint32_t index = 0;
+          if (planes == 4) {
+            for (uint32_t p = 0; p < 4; ++p) index |= (row[p * line + x / 8] >> (7 - x % 8) & 1) << p;
+          } else {
+            const uint64_t bit = x * bits;  // the leftmost pixel in the top bits
+            index = row[bit / 8] >> (8 - bits - bit % 8) & ((1u << bits) - 1);
+          }
+          wide[x] = uint8_t(index);
         }
-        indices[x] = uint8_t(index);
       }
-      put_line(out, indices.data(), indices.size());
+      put_line(out, wide.data(), wide.size());
+    }
+    if (rewrite && padded_height != height) {
+      std::fill(wide.begin(), wide.end(), uint8_t{0});
+      put_line(out, wide.data(), wide.size());
     }
   }
   if (rewrite && (indexed || eight_bit)) {
@@ -136,8 +158,12 @@ bool read_pcx(const Bytes &f, Plan &plan) {
       for (size_t i = 0; i < 256; ++i) std::fill_n(out.begin() + static_cast<ptrdiff_t>(at + 3 * i), 3, uint8_t(i));
   }
   plan.rewritten = rewrite;
-  plan.width = static_cast<uint32_t>(width);
-  plan.height = static_cast<uint32_t>(height);
+  plan.width = static_cast<uint32_t>(padded_width);
+  plan.height = static_cast<uint32_t>(padded_height);
+  if (pad) {
+    plan.crop_width = static_cast<uint32_t>(width);
+    plan.crop_height = static_cast<uint32_t>(height);
+  }
   plan.decoded_bits = planes * bits == 24 ? 24 : 8;
   return true;
 }
