@@ -67,9 +67,39 @@ def read_pam(path):
     return np.dstack([a[:, :, 0]] * 3) if depth <= 2 else a[:, :, :3]
 
 
+def read_ppm16(path):
+    """A raw PPM of 16-bit samples by their top 8 bits, or None for any other
+    PNM. Pillow rounds such samples to 8 bits (v * 255 / 65535), which is not
+    the loader's rule, and the 16-bit sources of generate.py are such files."""
+    data = open(path, "rb").read()
+    if data[:2] != b"P6":
+        return None
+    fields, pos = [], 2
+    while len(fields) < 3:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos)
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(int(data[pos:end]))
+        pos = end
+    w, h, maxval = fields
+    if maxval != 65535:
+        return None
+    a = np.frombuffer(data[pos + 1:pos + 1 + w * h * 6], dtype=">u2").reshape(h, w, 3)
+    return (a >> 8).astype(np.uint8)
+
+
 def via_pillow(path):
     if path.endswith(".pam"):
         return read_pam(path)
+    if path.endswith((".ppm", ".pnm")):
+        rgb = read_ppm16(path)
+        if rgb is not None:
+            return rgb
     try:
         with Image.open(path) as im:
             im.seek(0)
@@ -80,8 +110,8 @@ def via_pillow(path):
 
 
 # netpbm's own decoders, by file extension: what XBM and Sun raster files are
-# judged by (README.md says why Pillow is not).
-NETPBM_DECODERS = {"xbm": "xbmtopbm", "ras": "rasttopnm"}
+# judged by (README.md says why Pillow is not), and a second reading of BMP.
+NETPBM_DECODERS = {"xbm": "xbmtopbm", "ras": "rasttopnm", "bmp": "bmptopnm", "tga": "tgatoppm"}
 
 
 def via_netpbm(path):

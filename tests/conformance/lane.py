@@ -47,6 +47,9 @@ TIME_LIMIT_S = 10
 START_LIMIT_S = 120
 # Formats whose reference decoder is netpbm's (README.md says why not Pillow).
 NETPBM_REFERENCE = {"xbm", "ras"}
+# Formats netpbm reads too: its reading is compared with the expected pixels
+# and reported where they differ, but never used as them (README.md).
+SECOND_READING = {"bmp", "tga"}
 FORMATS = {"jpg": "jpeg", "jpeg": "jpeg", "tif": "tiff", "tiff": "tiff", "pbm": "pnm", "pgm": "pnm", "ppm": "pnm",
            "pnm": "pnm", "rgb": "sgi", "bw": "sgi", "sgi": "sgi", "ras": "ras", "iff": "iff", "lbm": "iff"}
 PICTURE_EXTENSIONS = {"png", "jpg", "jpeg", "gif", "bmp", "tga", "pcx", "pbm", "pgm", "ppm", "pnm", "sgi", "rgb", "bw",
@@ -242,14 +245,15 @@ def load_all(host, work, indexed, root, jobs):
 
 # --- Judging ---------------------------------------------------------------------------
 
-def first_difference(a, b):
+def first_difference(a, b, names=("got", "expected")):
     """Where two readings of one picture part, in the loader's layout."""
     if a.shape != b.shape:
-        return "%dx%d against %dx%d" % (a.shape[1], a.shape[0], b.shape[1], b.shape[0])
+        return "%s %dx%d, %s %dx%d" % (names[0], a.shape[1], a.shape[0], names[1], b.shape[1], b.shape[0])
     bad = np.argwhere((a != b).any(axis=2))
     y, x = bad[0]
-    return "%d of %d pixels, first at (%d,%d): %s against %s" % (
-        len(bad), a.shape[0] * a.shape[1], x, y, tuple(int(v) for v in a[y, x]), tuple(int(v) for v in b[y, x]))
+    return "%d of %d pixels differ; first at (%d,%d): %s %s, %s %s" % (
+        len(bad), a.shape[0] * a.shape[1], x, y, names[0], tuple(int(v) for v in a[y, x]), names[1],
+        tuple(int(v) for v in b[y, x]))
 
 
 def same(a, b):
@@ -284,17 +288,14 @@ def expected_of(job):
     if not readings:
         return None, None, []
     ref, want = readings[0]
-    return want, ref, [(k, first_difference(v, want)) for k, v in readings[1:] if not same(v, want)]
-
-
-def describe_diff(got, want):
-    if got.shape != want.shape:
-        return "size %dx%d, expected %dx%d" % (got.shape[1], got.shape[0], want.shape[1], want.shape[0])
-    bad = np.argwhere((got != want).any(axis=2))
-    y, x = bad[0]
-    return "%d of %d pixels differ; first at (%d,%d): got %s, expected %s" % (
-        len(bad), got.shape[0] * got.shape[1], x, y, tuple(int(v) for v in got[y, x]),
-        tuple(int(v) for v in want[y, x]))
+    if fmt in SECOND_READING:
+        # Only compared with: never the expected pixels where Pillow has none.
+        try:
+            readings.append(("netpbm", expect.expected(path, "netpbm")))
+        except Exception:
+            pass
+    return want, ref, [(k, first_difference(v, want, (k, ref))) for k, v in readings[1:]
+                       if v is not None and not same(v, want)]
 
 
 def judge(e, result, got, want, whole_pixels):
@@ -322,15 +323,15 @@ def judge(e, result, got, want, whole_pixels):
             return "WRONG PIXELS", "cut to %d of %d bytes and loaded %s" % (
                 e["length"], e["full_length"],
                 "while the whole file was refused" if whole_pixels is None else
-                "with pixels the whole file does not have (%s against the whole file's)" %
-                first_difference(got, whole_pixels))
+                "with pixels the whole file does not have (%s)" %
+                first_difference(got, whole_pixels, ("cut", "whole")))
         return "WRONG PIXELS", "loaded, but no reference decoder reads it" if unread else "damaged file loaded"
     if unread:
         return "ok", "not compared: no reference decoder reads this valid file"
     _, w, h, picks_wrong, gw, gh, gl_black = result
     problems = []
     if got.shape != want.shape or not (got == want).all():
-        problems.append(describe_diff(got, want))
+        problems.append(first_difference(got, want))
     if picks_wrong:
         problems.append("%d picked channels differ from the pixel copy" % picks_wrong)
     if gl_black and (got[:, :, 3] != 0).all():
@@ -351,7 +352,7 @@ def compare_platforms(linux, windows, got_linux, got_windows):
     if linux[0] == 0:
         return None
     if not same(got_linux, got_windows):
-        return "pixels differ (windows against linux): %s" % first_difference(got_windows, got_linux)
+        return "pixels differ: %s" % first_difference(got_windows, got_linux, ("windows", "linux"))
     if linux[3:] != windows[3:]:
         return "picks and GL level 0 (picks wrong, width, height, black texels): windows %s, linux %s" % (
             windows[3:], linux[3:])
@@ -516,8 +517,7 @@ def main():
             disagreeing.append((e["name"], ref, disagree))
         note = ""
         if disagree:
-            note = " [references disagree: %s; expected is %s's reading]" % (
-                "; ".join("%s: %s" % d for d in disagree), ref)
+            note = " [references disagree: %s]" % "; ".join(d for _, d in disagree)
         for platform, _, _ in plans:
             if n not in loaded_sets[platform]:
                 continue
@@ -582,8 +582,9 @@ def main():
         print("\n== references disagree: %d files (expected pixels are the first reference's)" % len(disagreeing))
         for (key, ref, _), files in groups.items():
             name, disagree = files[-1]
-            print("  %s (%d files)  %s used; %s: %s" % (key, len(files), ref, name, "; ".join(
-                "%s differs: %s" % d for d in disagree)))
+            example = "" if name == key else name + ": "
+            print("  %s%s  %s used; %s%s" % (key, " (%d files)" % len(files) if len(files) > 1 else "", ref,
+                                             example, "; ".join(d for _, d in disagree)))
 
     unverified = sorted(set(r["name"] for r in report if r["class"] == "ok" and r["detail"]))
     if unverified:
