@@ -508,6 +508,36 @@ File resource(uint16_t id, uint16_t value) {
   return b;
 }
 
+// Bytes given as hex pairs, "(n)" standing for n zero bytes.
+File unhex(const std::string &s) {
+  File b;
+  for (size_t i = 0; i < s.size();) {
+    if (s[i] == '(') {
+      const size_t close = s.find(')', i);
+      b.insert(b.end(), std::stoul(s.substr(i + 1, close - i - 1)), 0);
+      i = close + 1;
+    } else {
+      b.push_back(uint8_t(std::stoul(s.substr(i, 2), nullptr, 16)));
+      i += 2;
+    }
+  }
+  return b;
+}
+
+// Written by ImageMagick 6.9.11 (convert in.ppm -type Palette [-compress
+// RLE] x.psd) from the picture in `imagemagick_picture`; Pillow reads them
+// as that picture. Resolution resource, one layer, no colour count.
+const char kImageMagickRaw[] =
+    "38425053000100000000000000010000000200000003000800020000030000ff0010(254)ff20(255)f0(255)1c38424"
+    "94d03ed00000000001000000001000100010000000100010001000000460000003e0001(11)020000000300010000000"
+    "000083842494d6e6f726dff0001000000000c(8)024c31000000010201000103000000000000010201000103";
+const char kImageMagickRle[] =
+    "38425053000100000000000000010000000200000003000800020000030000ff0010(254)ff20(255)f0(255)1c38424"
+    "94d03ed000000000010000000010001000100000001000100010000004e000000460001(11)020000000300010000000"
+    "000103842494d6e6f726dff0001000000000c(8)024c3100000100050005020102018002000103800000000000010005"
+    "000502010201800200010380";
+const Picture imagemagick_picture{3, 2, {{255, 0, 0}, {0, 255, 0}, {255, 0, 0}, {0, 0, 0}, {255, 0, 0}, {16, 32, 240}}};
+
 std::vector<Case> psd_cases() {
   const File pal = {255, 0, 0, 0, 200, 0, 16, 32, 240, 0, 0, 0, 90, 90, 90};
   const std::vector<uint8_t> index = {0, 1, 2, 3, 4, 0};
@@ -518,6 +548,8 @@ std::vector<Case> psd_cases() {
       {"indexed_no_count.psd", indexed_psd(3, 2, pal, {}, index, false), p},
       {"indexed_packbits.psd", indexed_psd(3, 2, pal, {}, index, true), p},
       {"indexed_count_and_transparency.psd", indexed_psd(3, 2, pal, both, index, false), p},
+      {"imagemagick.psd", unhex(kImageMagickRaw), imagemagick_picture},
+      {"imagemagick_rle.psd", unhex(kImageMagickRle), imagemagick_picture},
   };
 }
 
