@@ -622,13 +622,17 @@ TEST_F(GLTest, NonStandardSamplesConvertByFixedRulesWhateverThePictureHolds) {
   }
 }
 
-// The same rules through files: a 16-bit grey PNG (written by FreeImage's
-// encoder) and PFM floats, grey and colour.
+// The same rules through files: 16-bit PNG, grey, colour and colour with
+// alpha (written by FreeImage's encoder), and PFM floats, grey and colour.
 TEST_F(GLTest, SixteenBitAndFloatFilesLoadByTheSameRules) {
   fx::Texture_InitSystem();
   ImageDir dir;
   FIBITMAP *png = row_bitmap<uint16_t>(FIT_UINT16, 3, {1000, 8300, 9000});
   const std::string png_file = dir.save(png, FIF_PNG, "grey16.png");
+  const std::string rgb16_file =
+      dir.save(row_bitmap<uint16_t>(FIT_RGB16, 2, {1000, 8300, 65535, 0, 0, 256}), FIF_PNG, "rgb16.png");
+  const std::string rgba16_file =
+      dir.save(row_bitmap<uint16_t>(FIT_RGBA16, 2, {1000, 8300, 65535, 0, 0, 0, 0, 65535}), FIF_PNG, "rgba16.png");
   File pf = text("Pf\n3 1\n-1.0\n");
   for (float v : {0.5f, 2.0f, -1.0f}) putf32le(pf, v);
   File rgbf = text("PF\n1 1\n-1.0\n");
@@ -640,6 +644,8 @@ TEST_F(GLTest, SixteenBitAndFloatFilesLoadByTheSameRules) {
     Picture picture;
   } cases[] = {
       {png_file, grey(3, 1, {3, 32, 35})},
+      {rgb16_file, Picture{2, 1, {{3, 32, 255}, {0, 0, 1}}}},
+      {rgba16_file, Picture{2, 1, {{3, 32, 255}, {0, 0, 0}}}},
       {dir.path("grey.pfm"), grey(3, 1, {128, 255, 0})},
       {dir.path("colour.pfm"), Picture{1, 1, {{64, 204, 0}}}},
   };
