@@ -103,8 +103,8 @@ void BM_CheckOverDecode(benchmark::State &state) {
   state.counters["file_bytes"] = static_cast<double>(file.size());
 }
 
+// Named BM_CheckOverDecode/<side>/<bits a pixel>.
 BENCHMARK(BM_CheckOverDecode)
-    ->ArgNames({"size", "bpp"})
     ->Args({1024, 24})
     ->Args({1024, 32})
     ->Args({2048, 24})

@@ -608,7 +608,7 @@ std::vector<std::string> hostile_jpegs() {
 // from a JNG picture inside an MNG and from a PSD's thumbnail. In a JNG or
 // MNG they load as the JPEG alone loads (or not at all, as it does not); a
 // PSD shows its merged image, whatever its thumbnail holds.
-TEST_F(GLTest, HostileJpegsInsideOtherContainersLoadNoWorseThanAlone) {
+TEST_F(GLTest, HostileJpegsInsideOtherImagesLoadNoWorseThanAlone) {
   fx::Texture_InitSystem();
   ImageDir dir;
   const std::vector<std::string> jpegs = hostile_jpegs();
@@ -647,7 +647,7 @@ TEST_F(GLTest, HostileJpegsInsideOtherContainersLoadNoWorseThanAlone) {
 // A maker note that carries its own directory offset, at the very end of a
 // JPEG's Exif segment or of a PSD's Exif resource (1058): the picture loads,
 // its Exif never read.
-TEST_F(GLTest, MakerNotePointingPastItsDataDoesNotStopTheLoad) {
+TEST_F(GLTest, MakerNotePointingPastItsDataDoesNotStopTheImageLoad) {
   fx::Texture_InitSystem();
   ImageDir dir;
   const Picture grey = blocks(24, 16);
@@ -667,7 +667,7 @@ TEST_F(GLTest, MakerNotePointingPastItsDataDoesNotStopTheLoad) {
 // of empty scans at 4096 x 4096 once kept the decoder busy for 44 s. The
 // scans are counted on the bytes, and a flood is refused before anything is
 // decoded (not even GL's largest size is asked for).
-TEST_F(GLTest, ScanFloodIsRefusedFromItsBytes) {
+TEST_F(GLTest, ScanFloodGivesNoTextureFromItsBytesAlone) {
   fx::Texture_InitSystem();
   ImageDir dir;
   const int limit = static_cast<int>(ofx::texture::Budget::kPasses);
@@ -692,7 +692,7 @@ TEST_F(GLTest, ScanFloodIsRefusedFromItsBytes) {
 
 // Valid streams inside other containers, and JPEGs dressed in every kind of
 // block that makes no pixel, load with the pixels the picture has.
-TEST_F(GLTest, PicturesInsideOtherStreamsLoadWithTheirPixels) {
+TEST_F(GLTest, ImagesInsideOtherStreamsLoadWithTheirPixels) {
   fx::Texture_InitSystem();
   ImageDir dir;
   const Picture grey = blocks(40, 24);
@@ -747,7 +747,7 @@ TEST_F(GLTest, PicturesInsideOtherStreamsLoadWithTheirPixels) {
 
 // A GIF of several frames with comments, application data and graphic
 // control blocks between them shows its first frame.
-TEST_F(GLTest, GifShowsItsFirstFrameWhateverBlocksSurroundIt) {
+TEST_F(GLTest, GifTextureIsItsFirstFrameWhateverBlocksSurroundIt) {
   fx::Texture_InitSystem();
   ImageDir dir;
   const GifFrame first{7, 5, gif_index}, second{7, 5, [](int, int) { return uint8_t(3); }};
@@ -823,7 +823,7 @@ TEST(ImageStreams, GifLzwDataMustFillThePicture) {
 
 // What FreeImage itself shows for a GIF whose data stops a row short (the
 // missing row in colour 0), and that the library shows no such picture.
-TEST_F(GLTest, GifShortOfItsRowsIsNotShown) {
+TEST_F(GLTest, GifShortOfItsRowsGivesNoTexture) {
   fx::Texture_InitSystem();
   ImageDir dir;
   const GifFrame short_frame{6, 5, [](int, int) { return uint8_t(2); }, false, 6 * 4};
