@@ -78,57 +78,83 @@ uint32_t le16(const File &b, size_t at) { return b[at] | b[at + 1] << 8; }
 }  // namespace
 
 // What the decoder gets is a BMP with the 40-byte header it reads, its masks
-// after it for 565, its palette, the pixels where the header says; read
-// again, that copy is its own canonical copy.
-TEST(ImageBmpReader, EveryGoodFileBecomesAFortyByteHeaderCopy) {
+// after it for 565, its palette, the pixels where the header says: the file
+// itself when it is one already, else a copy, which read again is decoded as
+// it is.
+TEST(ImageBmpReader, EveryGoodFileIsDecodedWithAFortyByteHeader) {
+  int copies = 0;
   for (const std::string &name : fixtures(true)) {
     const File file = read_all(kDir + name + ".bmp");
     const Picture picture = read_ppm(kDir + name + ".ppm");
     ASSERT_GT(picture.width, 0) << name;
     ofx::texture::Plan plan;
     ASSERT_TRUE(plan_bmp(file, plan)) << name;
-    ASSERT_TRUE(plan.rewritten) << name;
     EXPECT_EQ(plan.width, uint32_t(picture.width)) << name;
     EXPECT_EQ(plan.height, uint32_t(picture.height)) << name;
-    const File &copy = plan.bytes;
-    ASSERT_GE(copy.size(), 54u) << name;
-    EXPECT_EQ(le32(copy, 2), copy.size()) << name;
-    EXPECT_EQ(le32(copy, 14), 40u) << name;
-    EXPECT_EQ(le32(copy, 18), uint32_t(picture.width)) << name;
-    EXPECT_EQ(le32(copy, 22), uint32_t(picture.height)) << name;  // bottom up
-    const uint32_t bits = le16(copy, 28), compression = le32(copy, 30);
+    const File &decoded = plan.rewritten ? plan.bytes : file;
+    ASSERT_GE(decoded.size(), 54u) << name;
+    EXPECT_EQ(le32(decoded, 14), 40u) << name;
+    EXPECT_EQ(le32(decoded, 18), uint32_t(picture.width)) << name;
+    const uint32_t bits = le16(decoded, 28), compression = le32(decoded, 30);
+    EXPECT_TRUE(compression == 0 || (compression == 3 && bits >= 16)) << name;
+    if (!plan.rewritten) continue;
+    ++copies;
+    EXPECT_EQ(le32(decoded, 2), decoded.size()) << name;
+    EXPECT_EQ(le32(decoded, 22), uint32_t(picture.height)) << name;  // bottom up
     const uint32_t masks = compression == 3 ? 12 : 0, palette = bits <= 8 ? 4u << bits : 0;
-    EXPECT_TRUE(compression == 0 || (compression == 3 && bits == 16)) << name;
-    EXPECT_EQ(le32(copy, 10), 54 + masks + palette) << name;
+    EXPECT_EQ(le32(decoded, 10), 54 + masks + palette) << name;
     const uint32_t row = (uint32_t(picture.width) * bits + 31) / 32 * 4;
-    EXPECT_EQ(copy.size(), 54 + masks + palette + row * uint32_t(picture.height)) << name;
+    EXPECT_EQ(decoded.size(), 54 + masks + palette + row * uint32_t(picture.height)) << name;
     ofx::texture::Plan again;
-    ASSERT_TRUE(plan_bmp(copy, again)) << name;
-    EXPECT_EQ(again.bytes, copy) << name;
+    ASSERT_TRUE(plan_bmp(decoded, again)) << name;
+    EXPECT_FALSE(again.rewritten) << name;
   }
+  EXPECT_GT(copies, 0);
 }
 
 // The form each layout takes for the decoder: 565 and 555 stay 16-bit, bytes
 // blue green red alpha stay 32-bit, run-length becomes raw rows of its depth,
-// and layouts FreeImage would show wrong become 24-bit rows.
+// layouts FreeImage would show wrong become 24-bit rows, and only raw rows
+// under a 40-byte header in a layout it shows right are decoded as they are.
 TEST(ImageBmpReader, LayoutsTheDecoderShowsWrongBecomeTwentyFourBitRows) {
   struct Case {
     const char *name;
     uint32_t bits, compression;
+    bool copy;
   };
   const Case cases[] = {
-      {"magick_v5_rgb565", 16, 3},  {"v2_bitfields_565", 16, 3},       {"magick_v5_rgb555", 16, 0},
-      {"v5_bitfields_1555", 16, 0}, {"v5_rgb16_masks_ignored", 16, 0}, {"magick_v5_rgb32", 32, 0},
-      {"v4_bitfields_bgra", 32, 0}, {"v5_bitfields_4444", 24, 0},      {"v5_bitfields_332", 24, 0},
-      {"v4_bitfields_xbgr", 24, 0}, {"v5_bitfields_rgba", 24, 0},      {"v3_alphabitfields_abgr", 24, 0},
-      {"magick_v3_rle8", 8, 0},     {"v3_rle8_delta", 8, 0},           {"v3_rle4", 4, 0},
-      {"magick_os2_rgb24", 24, 0},  {"magick_os2_pal8", 8, 0},         {"os2v2_pal4", 4, 0},
+      {"magick_v3_rgb24", 24, 0, false},
+      {"v3_rgb24_top_down", 24, 0, false},
+      {"v3_bitfields_565", 16, 3, false},
+      {"magick_v3_pal8", 8, 0, false},
+      {"magick_v5_rgb24", 24, 0, true},
+      {"magick_v5_rgb565", 16, 3, true},
+      {"v2_bitfields_565", 16, 3, true},
+      {"magick_v5_rgb555", 16, 0, true},
+      {"v5_bitfields_1555", 16, 0, true},
+      {"v5_rgb16_masks_ignored", 16, 0, true},
+      {"magick_v5_rgb32", 32, 0, true},
+      {"v4_bitfields_bgra", 32, 0, true},
+      {"v5_bitfields_4444", 24, 0, true},
+      {"v5_bitfields_332", 24, 0, true},
+      {"v4_bitfields_xbgr", 24, 0, true},
+      {"v5_bitfields_rgba", 24, 0, true},
+      {"v3_alphabitfields_abgr", 24, 0, true},
+      {"magick_v3_rle8", 8, 0, true},
+      {"v3_rle8_delta", 8, 0, true},
+      {"v3_rle4", 4, 0, true},
+      {"magick_os2_rgb24", 24, 0, true},
+      {"magick_os2_pal8", 8, 0, true},
+      {"os2v2_pal4", 4, 0, true},
   };
   for (const Case &c : cases) {
+    const File file = read_all(kDir + c.name + ".bmp");
     ofx::texture::Plan plan;
-    ASSERT_TRUE(plan_bmp(read_all(kDir + c.name + ".bmp"), plan)) << c.name;
-    EXPECT_EQ(le16(plan.bytes, 28), c.bits) << c.name;
-    EXPECT_EQ(le32(plan.bytes, 30), c.compression) << c.name;
+    ASSERT_TRUE(plan_bmp(file, plan)) << c.name;
+    EXPECT_EQ(plan.rewritten, c.copy) << c.name;
+    const File &decoded = plan.rewritten ? plan.bytes : file;
+    EXPECT_EQ(le16(decoded, 28), c.bits) << c.name;
+    EXPECT_EQ(le32(decoded, 30), c.compression) << c.name;
     EXPECT_EQ(plan.decoded_bits, c.bits) << c.name;
   }
 }

@@ -3,8 +3,9 @@
 // headers, after a 40-byte one), a palette, then the rows, bottom up unless
 // the height is negative, each padded to four bytes, raw or run-length.
 //
-// The decoder gets a canonical copy: a 40-byte info header, bottom-up raw
-// rows, a full palette. Debian's decoder refuses every info header but the
+// The decoder gets a canonical copy (unless the file already is one, raw
+// rows under a 40-byte header): a 40-byte info header, bottom-up raw rows, a
+// full palette. Debian's decoder refuses every info header but the
 // 40-byte one (and OS/2 1.x's), so the 108 and 124 bytes ImageMagick and
 // most tools write are rewritten into it. Its RLE8 reader refuses a stream
 // whose last row ends with end-of-line and end-of-bitmap (ImageMagick's),
@@ -13,7 +14,9 @@
 // rows, every row walked. Its pixel conversion knows two 16-bit layouts
 // (565 and 555) and one 32-bit one (bytes blue, green, red, alpha) whatever
 // the masks say, so other mask layouts become 24-bit rows here.
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "texture/formats/readers.h"
 
@@ -64,14 +67,19 @@ bool expand_rle(const Bytes &f, uint64_t at, uint64_t width, uint64_t height, bo
   uint64_t x = 0, y = 0;
   for (;;) {
     if (!f.holds(at, 2)) return false;
-    const uint32_t count = f.u8(at), value = f.u8(at + 1);
+    const uint32_t count = f.data[at], value = f.data[at + 1];
     at += 2;
     if (y == height) return count == 0 && value == 1;  // only the end after the last row
     uint8_t *row = indices.data() + y * width;
     if (count != 0) {  // a run of one index, or of two alternating nibbles
       if (x + count > padded) return false;
-      for (uint32_t i = 0; i < count; ++i, ++x)
-        if (x < width) row[x] = uint8_t(rle4 ? (i % 2 ? value & 15 : value >> 4) : value);
+      const uint64_t end = std::min<uint64_t>(x + count, width);
+      if (rle4) {
+        for (uint64_t i = 0; x + i < end; ++i) row[x + i] = uint8_t(i % 2 ? value & 15 : value >> 4);
+      } else {
+        for (uint64_t i = x; i < end; ++i) row[i] = uint8_t(value);
+      }
+      x += count;
     } else if (value == 0) {  // end of line
       x = 0;
       ++y;
@@ -86,10 +94,13 @@ bool expand_rle(const Bytes &f, uint64_t at, uint64_t width, uint64_t height, bo
     } else {  // literal: `value` indices, padded to a 16-bit boundary
       const uint64_t bytes = rle4 ? (value + 1) / 2 : value;
       if (x + value > width || !f.holds(at, (bytes + 1) / 2 * 2)) return false;
-      for (uint32_t i = 0; i < value; ++i, ++x) {
-        const uint32_t b = f.u8(at + (rle4 ? i / 2 : i));
-        row[x] = uint8_t(rle4 ? (i % 2 ? b & 15 : b >> 4) : b);
+      const uint8_t *in = f.data + at;
+      if (!rle4) {
+        std::memcpy(row + x, in, value);
+      } else {
+        for (uint32_t i = 0; i < value; ++i) row[x + i] = uint8_t(i % 2 ? in[i / 2] & 15 : in[i / 2] >> 4);
       }
+      x += value;
       at += (bytes + 1) / 2 * 2;
     }
   }
@@ -160,7 +171,7 @@ bool read_bmp(const Bytes &f, Plan &plan) {
   }
 
   // Pixels inside the header or its masks: ImageMagick's BMP3 with bitfields
-  // has no masks and its pixels where they belong.
+  // has its pixels where the masks belong.
   if (offset < after) return false;
 
   // The palette: OS/2 1.x's is as long as the bits allow or the space before
@@ -173,7 +184,6 @@ bool read_bmp(const Bytes &f, Plan &plan) {
     const uint64_t entry = info == 12 ? 3 : 4, largest = uint64_t{1} << bits;
     entries = largest;
     if (info == 12) {
-      if (offset <= after) return false;
       if ((offset - after) / entry < entries) entries = (offset - after) / entry;
     } else if (colours_used != 0) {
       if (!f.holds(after, uint64_t{colours_used} * entry)) return false;
@@ -201,6 +211,14 @@ bool read_bmp(const Bytes &f, Plan &plan) {
   const bool bgra = bits == 32 && red.mask == 0xff0000 && green.mask == 0xff00 && blue.mask == 0xff;
   const bool to_24 = (bits == 16 && !rgb555 && !rgb565) || (bits == 32 && !bgra);
   const uint32_t out_bits = to_24 ? 24 : bits;
+  plan.width = static_cast<uint32_t>(width);
+  plan.height = static_cast<uint32_t>(height);
+  plan.decoded_bits = out_bits;
+  // Raw rows under a 40-byte header in a layout the decoder shows right are
+  // decoded from the file itself: it reads their palette, masks and rows,
+  // top-down ones too, as the copy would give them.
+  if (info == 40 && (compression == kRgb || compression == kBitfields) && !to_24) return true;
+
   const uint64_t out_row = row_bytes(width, out_bits);
   const uint64_t masks_bytes = rgb565 ? 12 : 0;
   const uint64_t pixels_at = 14 + 40 + masks_bytes + palette.size();
@@ -252,9 +270,6 @@ bool read_bmp(const Bytes &f, Plan &plan) {
     }
   }
   plan.rewritten = true;
-  plan.width = static_cast<uint32_t>(width);
-  plan.height = static_cast<uint32_t>(height);
-  plan.decoded_bits = out_bits;
   return true;
 }
 
