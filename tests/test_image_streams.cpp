@@ -175,6 +175,47 @@ File png_file(const Picture &p) {
   return b;
 }
 
+// The rows of an RGB picture as PNG filters them (filter byte 0, then the
+// samples), the whole picture or its seven Adam7 passes one after another.
+File filtered_rows(const Picture &p, bool interlaced) {
+  static const int kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                  {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  const int whole[1][4] = {{0, 0, 1, 1}};
+  File rows;
+  for (const auto &pass : interlaced ? std::vector<const int *>(std::begin(kPass), std::end(kPass))
+                                     : std::vector<const int *>{whole[0]}) {
+    const int x0 = pass[0], y0 = pass[1], dx = pass[2], dy = pass[3];
+    if (x0 >= p.width) continue;
+    for (int y = y0; y < p.height; y += dy) {
+      rows.push_back(0);
+      for (int x = x0; x < p.width; x += dx) rows.insert(rows.end(), {p.at(x, y).r, p.at(x, y).g, p.at(x, y).b});
+    }
+  }
+  return rows;
+}
+
+File zlib_stream(const File &raw) {
+  File packed(compressBound(static_cast<uLong>(raw.size())));
+  uLongf n = static_cast<uLongf>(packed.size());
+  compress(packed.data(), &n, raw.data(), static_cast<uLong>(raw.size()));
+  packed.resize(n);
+  return packed;
+}
+
+// An 8-bit RGB PNG of the size given whose image data is `stream`, split
+// into IDAT chunks of `idat_size` bytes.
+File png_with_stream(int width, int height, bool interlaced, const File &stream, size_t idat_size) {
+  File b = kPngSignature, ihdr;
+  put32be(ihdr, width);
+  put32be(ihdr, height);
+  ihdr.insert(ihdr.end(), {8, 2, 0, 0, uint8_t(interlaced ? 1 : 0)});
+  chunk(b, "IHDR", ihdr);
+  for (size_t at = 0; at < stream.size(); at += idat_size)
+    chunk(b, "IDAT", File(stream.begin() + at, stream.begin() + std::min(stream.size(), at + idat_size)));
+  chunk(b, "IEND", {});
+  return b;
+}
+
 // --- JPEG ---
 
 void segment(File &b, uint8_t marker, const File &payload) {
@@ -418,6 +459,33 @@ File jng_file(const File &jpeg) {
   File b = kJngSignature;
   append(b, jng_chunks(jpeg));
   return b;
+}
+
+// A grey JNG with an 8-bit alpha channel in IDAT chunks, zlib data of
+// `alpha_rows` (each a filter byte 0 and the row's alpha samples).
+File grey_alpha_jng(const File &jpeg, const File &alpha_rows) {
+  const Frame f = frame_of(jpeg);
+  File b = kJngSignature, jhdr;
+  put32be(jhdr, f.width);
+  put32be(jhdr, f.height);
+  jhdr.insert(jhdr.end(), {12, 8, 8, 0, 8, 0, 0, 0});  // grey and alpha; alpha 8-bit, deflated
+  chunk(b, "JHDR", jhdr);
+  chunk(b, "JDAT", jpeg);
+  const File stream = zlib_stream(alpha_rows);
+  const size_t half = stream.size() / 2;  // two IDAT chunks
+  chunk(b, "IDAT", File(stream.begin(), stream.begin() + half));
+  chunk(b, "IDAT", File(stream.begin() + half, stream.end()));
+  chunk(b, "IEND", {});
+  return b;
+}
+
+File alpha_rows(int width, int height) {
+  File rows;
+  for (int y = 0; y < height; ++y) {
+    rows.push_back(0);
+    for (int x = 0; x < width; ++x) rows.push_back(uint8_t(255 - x - y));
+  }
+  return rows;
 }
 
 // An MNG of the pictures' chunk streams, one after another.
@@ -710,6 +778,7 @@ TEST_F(GLTest, ImagesInsideOtherStreamsLoadWithTheirPixels) {
       {"bare.jpg", bare, grey},
       {"dressed.jpg", dressed, grey},
       {"grey.jng", jng_file(bare), grey},
+      {"grey_alpha.jng", grey_alpha_jng(bare, alpha_rows(40, 24)), grey},
       {"dressed.jng", jng_file(dressed), grey},
       {"jpeg_first.mng", mng_file(40, 24, {jng_chunks(dressed), png_chunks(other)}), grey},
       {"png_first.mng", mng_file(5, 3, {png_chunks(rgb), png_chunks(other)}), rgb},
@@ -849,3 +918,89 @@ TEST_F(GLTest, GifShortOfItsRowsGivesNoTexture) {
   }
 }
 
+// The PNG check inflates the image data as it streams through a small
+// buffer: the stream must give exactly the rows the header declares, each
+// with a filter PNG defines, and end with its Adler-32 right, wherever the
+// IDAT chunks split it; anything else makes libpng stop inside the picture,
+// where FreeImage leaks its bitmap. Bytes after the stream's end only make
+// libpng warn, and load.
+TEST(ImageStreams, PngCheckInflatesExactlyTheRows) {
+  // 42 KB of rows: more than one pass through the check's buffer.
+  const Picture p = picture(200, 70, [](int x, int y) {
+    return Rgb{uint8_t(x * 7 + y), uint8_t((x * y) % 251), uint8_t(y * 3 + (x % 13) * 11)};
+  });
+  const File rows = filtered_rows(p, false), stream = zlib_stream(rows);
+  File bad_filter = rows;
+  bad_filter[rows.size() - (1 + 200 * 3)] = 5;  // the last row's filter byte
+  File one_more = rows;
+  one_more.push_back(0);
+  File wrong_adler = stream;
+  wrong_adler.back() ^= 1;
+  File trailing = stream;
+  trailing.insert(trailing.end(), {0, 0, 0});
+  const File adam7 = filtered_rows(p, true);
+  struct Case {
+    const char *name;
+    bool interlaced;
+    File stream;
+    size_t idat_size;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"whole, one IDAT", false, stream, SIZE_MAX / 2, true},
+      {"IDAT chunks of one byte", false, stream, 1, true},
+      {"IDAT chunks of 1000 bytes", false, stream, 1000, true},
+      {"rows one byte short", false, zlib_stream(File(rows.begin(), rows.end() - 1)), 1000, false},
+      {"rows and one byte more", false, zlib_stream(one_more), 1000, false},
+      {"filter type 5 on the last row", false, zlib_stream(bad_filter), 1000, false},
+      {"Adler-32 wrong", false, wrong_adler, 1000, false},
+      {"stream without its end", false, File(stream.begin(), stream.end() - 6), 1000, false},
+      {"bytes after the stream's end", false, trailing, 1000, true},
+      {"interlaced", true, zlib_stream(adam7), 1000, true},
+      {"interlaced, read as not interlaced", false, zlib_stream(adam7), 1000, false},
+      {"interlaced, rows one byte short", true,
+       zlib_stream(File(adam7.begin(), adam7.end() - 1)), 1000, false},
+  };
+  for (const Case &c : cases) {
+    const File png = png_with_stream(200, 70, c.interlaced, c.stream, std::min(c.idat_size, c.stream.size()));
+    EXPECT_EQ(plans(FIF_PNG, png), c.accepted) << c.name;
+  }
+  // A JNG's alpha rows are checked alike.
+  const File jpeg = grey_jpeg(blocks(16, 8)), alpha = alpha_rows(16, 8);
+  EXPECT_TRUE(plans(FIF_JNG, grey_alpha_jng(jpeg, alpha)));
+  EXPECT_FALSE(plans(FIF_JNG, grey_alpha_jng(jpeg, File(alpha.begin(), alpha.end() - 1))));
+  File bad_filter_alpha = alpha;
+  bad_filter_alpha[17 * 7] = 9;  // the last row's filter byte
+  EXPECT_FALSE(plans(FIF_JNG, grey_alpha_jng(jpeg, bad_filter_alpha)));
+}
+
+// Streams split into many IDAT chunks, or followed by bytes after their end,
+// load with their pixels, with nothing leaked.
+TEST_F(GLTest, PngStreamsSplitOrTrailedLoadWithTheirPixels) {
+  fx::Texture_InitSystem();
+  ImageDir dir;
+  const Picture p = picture(61, 37, [](int x, int y) {
+    return x == 3 && y == 2 ? Rgb{0, 0, 0} : Rgb{uint8_t(x * 4), uint8_t(255 - y * 6), uint8_t((x ^ y) * 3 + 1)};
+  });
+  File trailing = zlib_stream(filtered_rows(p, false));
+  trailing.insert(trailing.end(), {0x12, 0x34});
+  struct Case {
+    const char *name;
+    bool interlaced;
+    File stream;
+    size_t idat_size;
+  };
+  const std::vector<Case> cases = {
+      {"split.png", false, zlib_stream(filtered_rows(p, false)), 7},
+      {"trailing.png", false, trailing, 4096},
+      {"interlaced_split.png", true, zlib_stream(filtered_rows(p, true)), 100},
+  };
+  for (const Case &c : cases) {
+    const std::string file = dir.path(c.name);
+    write_file(file, png_with_stream(p.width, p.height, c.interlaced, c.stream, c.idat_size));
+    expect_texture(held(fx::Texture_Load(file.c_str())), p, c.name);
+  }
+#ifdef STREAMS_TEST_LSAN
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "see the leak report above";
+#endif
+}
