@@ -142,6 +142,8 @@ def write_pam(path, im):
 
 def add(path, ref="pillow", kind="valid", source=None):
     entry = {"name": os.path.relpath(path, OUT), "ref": ref, "kind": kind}
+    if any(e["name"] == entry["name"] for e in manifest):
+        return  # layouts without a colour-key variant are written once per size
     if source is not None:
         entry["source"] = os.path.relpath(source, OUT)
     manifest.append(entry)
@@ -399,13 +401,13 @@ def pillow():
 
 # --- ImageMagick --------------------------------------------------------------
 
-def magick(src, out, *options, ref="pillow", fmt=None):
+def magick(src, out, *options, ref="pillow", fmt=None, kind="valid"):
     """convert SRC [options] [FMT:]OUT, without the ancillary chunks that carry
     no picture (and a date that would make every run differ)."""
     target = "%s:%s" % (fmt, out) if fmt else out
     run([MAGICK, src, "-define", "png:exclude-chunks=date,time,gAMA,cHRM,sRGB,bKGD,iCCP,tEXt,zTXt",
          "-strip"] + list(options) + [target])
-    add(out, ref, source=src)
+    add(out, ref, kind=kind, source=src if kind == "valid" else None)
 
 
 def imagemagick():
@@ -450,8 +452,10 @@ def imagemagick():
             src, _ = source(kind, w, h)
             magick(src, os.path.join(d, "bitfields_%s_%s.bmp" % (sub.lower(), size_name(w, h))), "-define",
                    "bmp:subtype=" + sub)
+            # BMP3 marks these BI_BITFIELDS but writes no masks after the
+            # 40-byte header: the pixels start where the masks belong.
             magick(src, os.path.join(d, "bitfields_%s_v3_%s.bmp" % (sub.lower(), size_name(w, h))), "-define",
-                   "bmp:subtype=" + sub, fmt="BMP3")
+                   "bmp:subtype=" + sub, fmt="BMP3", kind="dubious")
 
     d = folder("magick", "tga")
     for w, h, key in each_size():

@@ -45,7 +45,8 @@ PLATFORMS = ("linux", "windows")
 TIME_LIMIT_S = 10
 # What a host may take to start (under wine: its first window and context).
 START_LIMIT_S = 120
-# Formats whose reference decoder is netpbm's (README.md says why not Pillow).
+# Formats whose reference decoder is netpbm's (README.md says why not Pillow),
+# and so are RLE4 BMP files where netpbm reads them (it refuses deltas).
 NETPBM_REFERENCE = {"xbm", "ras"}
 # Formats netpbm reads too: its reading is compared with the expected pixels
 # and reported where they differ, but never used as them (README.md).
@@ -256,6 +257,15 @@ def first_difference(a, b, names=("got", "expected")):
         tuple(int(v) for v in b[y, x]))
 
 
+def bmp_compression(path):
+    """The compression field of a BMP with a Windows info header, or None."""
+    with open(path, "rb") as f:
+        head = f.read(34)
+    if len(head) < 34 or head[:2] != b"BM" or int.from_bytes(head[14:18], "little") < 40:
+        return None
+    return int.from_bytes(head[30:34], "little")
+
+
 def same(a, b):
     return a is not None and b is not None and a.shape == b.shape and (a == b).all()
 
@@ -271,7 +281,7 @@ def expected_of(job):
     src = os.path.join(root, "gen", e["source"]) if "source" in e else None
     readings = []  # (reference, pixels), the one used first
     try:
-        if fmt in NETPBM_REFERENCE:
+        if fmt in NETPBM_REFERENCE or (fmt == "bmp" and bmp_compression(path) == 2):
             readings.append(("netpbm", expect.expected(path, "netpbm")))
         if e["ref"] == "djpeg":
             readings.append(("djpeg", expect.expected(path, "djpeg")))
