@@ -198,8 +198,11 @@ std::vector<Case> tga_cases() {
        Picture{3, 1, {{250, 0, 0}, {250, 0, 0}, {250, 0, 0}}}},
       {"map_15_bits.tga", tga(1, 2, 1, 8, 0x20, {1, 0}, {0x1f, 0x80, 0xe0, 0x03}, 15),
        Picture{2, 1, {{0, 255, 0}, {0, 0, 255}}}},
-      // Indices without a map.
+      // Indices without a map, or outside it.
       {"indices_without_map.tga", tga(1, 2, 1, 8, 0x20, {1, 0}), kRefused},
+      {"index_past_map.tga", tga(1, 2, 1, 8, 0x20, {1, 2}, {30, 20, 10, 0, 0, 250}, 24), kRefused},
+      {"index_before_map.tga", tga(1, 3, 1, 8, 0x20, {4, 1, 3}, {30, 20, 10, 0, 0, 250, 9, 9, 9}, 24, 2), kRefused},
+      {"index_past_map_rle.tga", tga(9, 2, 1, 8, 0x20, {0x81, 2}, {30, 20, 10, 0, 0, 250}, 24), kRefused},
   };
 }
 
@@ -555,17 +558,17 @@ std::vector<Case> psd_cases() {
 
 }  // namespace
 
-TEST_F(GLTest, GreyAndAlphaTargaLoadsItsGreyLevelsTurnedAsItsOriginSays) { expect_cases(tga_cases()); }
+TEST_F(GLTest, ImageTargaGreyAlphaAndColourMapsLoadAsTheFileSays) { expect_cases(tga_cases()); }
 
-TEST_F(GLTest, PcxOfEveryPaletteFormAndRawRowsLoadsItsColours) { expect_cases(pcx_cases()); }
+TEST_F(GLTest, ImagePcxOfEveryPaletteFormAndRawRowsLoadsItsColours) { expect_cases(pcx_cases()); }
 
-TEST_F(GLTest, NetpbmSamplesScaleToTheNearest8BitValueAndTextBitmapsNeedNoSpaces) {
+TEST_F(GLTest, ImageNetpbmSamplesScaleToTheNearest8BitValueAndTextBitmapsNeedNoSpaces) {
   expect_cases(pnm_cases());
 }
 
-TEST_F(GLTest, DxtLoadsAtItsOwnSizeAndDecodesColourBlocksByTheirFormatsRules) { expect_cases(dds_cases()); }
+TEST_F(GLTest, ImageDxtLoadsAtItsOwnSizeAndDecodesColourBlocksByTheirFormatsRules) { expect_cases(dds_cases()); }
 
-TEST_F(GLTest, IndexedPsdShowsItsPalette) { expect_cases(psd_cases()); }
+TEST_F(GLTest, ImageIndexedPsdShowsItsPalette) { expect_cases(psd_cases()); }
 
 // ---------------------------------------------------------------- samples
 
@@ -594,7 +597,7 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 // ones a host may hand over: a fixed rule a type (the top 8 bits of 16-bit
 // samples; floats clamped to [0, 1], times 255, rounded halves up), never a
 // stretch of the picture's own range.
-TEST_F(GLTest, NonStandardSamplesConvertByFixedRulesWhateverThePictureHolds) {
+TEST_F(GLTest, ImageNonStandardSamplesConvertByFixedRulesWhateverThePictureHolds) {
   const std::vector<SampleCase> cases = {
       {"uint16", row_bitmap<uint16_t>(FIT_UINT16, 4, {1000, 8300, 9000, 65535}),
        {{3, 3, 3}, {32, 32, 32}, {35, 35, 35}, {255, 255, 255}}},
@@ -624,7 +627,7 @@ TEST_F(GLTest, NonStandardSamplesConvertByFixedRulesWhateverThePictureHolds) {
 
 // The same rules through files: 16-bit PNG, grey, colour and colour with
 // alpha (written by FreeImage's encoder), and PFM floats, grey and colour.
-TEST_F(GLTest, SixteenBitAndFloatFilesLoadByTheSameRules) {
+TEST_F(GLTest, ImageSixteenBitAndFloatFilesLoadByTheSameRules) {
   fx::Texture_InitSystem();
   ImageDir dir;
   FIBITMAP *png = row_bitmap<uint16_t>(FIT_UINT16, 3, {1000, 8300, 9000});

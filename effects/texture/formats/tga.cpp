@@ -48,11 +48,21 @@ bool read_tga(const Bytes &f, Plan &plan) {
   const uint64_t pixel_bytes = (depth + 7) / 8, pixels = width * height;
   const bool grey_alpha = (type == 3 || type == 11) && depth == 16;
   const bool copy = grey_alpha || (map_type == 1 && (!mapped || first_entry != 0 || map_bits == 15));
-  if (copy && beyond_budget(width, height)) return false;
+  if ((copy || mapped) && beyond_budget(width, height)) return false;
+  // A colour-mapped picture's indices must name entries of its map: the
+  // decoder's palette holds grey levels elsewhere.
+  auto in_map = [&](uint64_t from, uint64_t count) {
+    if (!mapped) return true;
+    for (uint64_t i = 0; i < count; ++i) {
+      const uint32_t index = f.u8(from + i);
+      if (index < first_entry || index - first_entry >= map_length) return false;
+    }
+    return true;
+  };
   std::vector<uint8_t> grey;  // the grey bytes of a grey-and-alpha picture, packets and all
   const uint64_t begin = at;
   if (type < 9) {
-    if (!f.holds(at, pixels * pixel_bytes)) return false;
+    if (!f.holds(at, pixels * pixel_bytes) || !in_map(at, pixels)) return false;
     at += pixels * pixel_bytes;
     if (grey_alpha)
       for (uint64_t i = 0; i < pixels; ++i) grey.push_back(uint8_t(f.u8(begin + 2 * i)));
@@ -70,7 +80,7 @@ bool read_tga(const Bytes &f, Plan &plan) {
       // No packet reaches past the last pixel: the decoder's guard against
       // that counts rows without their padding, so a packet ending a pixel
       // or so past the picture writes beyond it.
-      if (count > pixels - seen) return false;
+      if (count > pixels - seen || !in_map(at, bytes)) return false;
       if (grey_alpha) {
         grey.push_back(uint8_t(packet));
         for (uint64_t i = 0; i < bytes; i += 2) grey.push_back(uint8_t(f.u8(at + i)));
