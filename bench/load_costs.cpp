@@ -163,16 +163,25 @@ Outcome run_child(const std::vector<std::string> &args, unsigned timeout_s) {
     CloseHandle(read_end);
     return o.status = "not started", o;
   }
-  // A reader thread would be more general; the child prints one short line,
-  // which the pipe holds, so waiting first cannot block it.
-  const DWORD waited = WaitForSingleObject(pi.hProcess, timeout_s * 1000);
-  if (waited == WAIT_TIMEOUT) {
-    TerminateProcess(pi.hProcess, 124);
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    o.status = "timeout";
-  }
+  // The pipe is drained while the child runs, so that a child printing
+  // more than the pipe holds is not left waiting on it.
   char buffer[512];
-  DWORD got = 0;
+  DWORD got = 0, waiting = 0;
+  auto drain = [&] {
+    while (PeekNamedPipe(read_end, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0 &&
+           ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
+      o.output.append(buffer, got);
+  };
+  const double deadline = now_ms() + timeout_s * 1000.0;
+  while (WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT) {
+    drain();
+    if (now_ms() > deadline) {
+      TerminateProcess(pi.hProcess, 124);
+      WaitForSingleObject(pi.hProcess, INFINITE);
+      o.status = "timeout";
+      break;
+    }
+  }
   while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) o.output.append(buffer, got);
   DWORD code = 0;
   GetExitCodeProcess(pi.hProcess, &code);
