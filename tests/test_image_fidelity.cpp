@@ -331,6 +331,10 @@ std::vector<Case> pcx_cases() {
       {"rgb_one_pixel.pcx", pcx(8, 3, 1, 1, 2, false, {}, 1, {{200, 9}, {100, 9}, {50, 9}}), Picture{1, 1, {{200, 100, 50}}}},
       {"raw1_one_row.pcx", pcx(1, 1, 10, 1, 2, false, {}, 1, {mono[0]}),
        Picture{10, 1, std::vector<Rgb>(bw.pixels.begin(), bw.pixels.begin() + 10)}},
+      // Red, green, blue and a fourth plane.
+      {"rgba_planes.pcx", pcx(8, 4, 2, 2, 2, true, {}, 1,
+                              {{200, 0}, {100, 0}, {50, 0}, {255, 0}, {1, 9}, {2, 9}, {3, 9}, {0, 0}}),
+       Picture{2, 2, {{200, 100, 50}, {0, 0, 0}, {1, 2, 3}, {9, 9, 9}}}},
       // A row missing.
       {"packed4_cut.pcx", pcx(4, 1, 5, 2, 4, true, pal, 1, {nibbles(top, 4)}), kRefused},
   };

@@ -17,7 +17,8 @@
 // - an 8-bit picture without its palette shows grey, which is its picture
 //   only when the header says it is a grey one;
 // - a picture of one row or one column it refuses: the copy is a row or
-//   column wider, cropped off again after decoding.
+//   column wider, cropped off again after decoding;
+// - four planes of 8 bits it refuses: the copy has the first three.
 #include <algorithm>
 
 #include "texture/formats/readers.h"
@@ -47,7 +48,12 @@ bool read_pcx(const Bytes &f, Plan &plan) {
   const uint32_t planes = f.u8(65), line = f.le16(66), palette_info = f.le16(68);
   if (left > right || top > bottom || encoding > 1) return false;
   const bool indexed = (planes == 1 && (bits == 2 || bits == 4)) || (planes == 4 && bits == 1);
-  if (!(indexed || (planes == 1 && (bits == 1 || bits == 8)) || (planes == 3 && bits == 8))) return false;
+  // Four planes of 8 bits: red, green, blue and a fourth (alpha, or
+  // netpbm's intensity) the decoder has no reader for; the copy keeps the
+  // first three, the colour key giving alpha.
+  const bool four_planes = planes == 4 && bits == 8;
+  if (!(indexed || four_planes || (planes == 1 && (bits == 1 || bits == 8)) || (planes == 3 && bits == 8)))
+    return false;
   const uint64_t width = right - left + 1, height = bottom - top + 1;
   if (line == 0 || uint64_t{line} * 8 < width * bits) return false;
   if (beyond_budget(width, height)) return false;
@@ -72,7 +78,8 @@ bool read_pcx(const Bytes &f, Plan &plan) {
   // second one, black, which the loader crops off again.
   const uint64_t padded_width = std::max<uint64_t>(width, 2), padded_height = std::max<uint64_t>(height, 2);
   const bool pad = padded_width != width || padded_height != height;
-  const bool rewrite = indexed || (encoding == 0 && planes == 1) || (eight_bit && !palette) || pad;
+  const bool rewrite = indexed || four_planes || (encoding == 0 && planes == 1) || (eight_bit && !palette) || pad;
+  const uint32_t copy_planes = indexed ? 1 : (four_planes ? 3 : planes);
   // Plane lines of the copy: a byte an index, or the file's own widened to
   // hold the padded width.
   const uint64_t copy_line = indexed ? padded_width : std::max<uint64_t>(line, (padded_width * bits + 7) / 8);
@@ -87,14 +94,12 @@ bool read_pcx(const Bytes &f, Plan &plan) {
     out[9] = uint8_t((padded_width - 1) >> 8);
     out[10] = uint8_t(padded_height - 1);
     out[11] = uint8_t((padded_height - 1) >> 8);
-    if (indexed) {
-      out[3] = 8;
-      out[65] = 1;
-    }
+    out[3] = uint8_t(indexed ? 8 : bits);
+    out[65] = uint8_t(copy_planes);
     out[66] = uint8_t(copy_line);
     out[67] = uint8_t(copy_line >> 8);
     row.resize(static_cast<size_t>(line_bytes));
-    wide.resize(static_cast<size_t>(copy_line * (indexed ? 1 : planes)));
+    wide.resize(static_cast<size_t>(copy_line * copy_planes));
   }
 
   if (encoding == 0 && !rewrite) {
@@ -123,7 +128,7 @@ bool read_pcx(const Bytes &f, Plan &plan) {
       if (!rewrite) continue;
       std::fill(wide.begin(), wide.end(), uint8_t{0});
       if (!indexed) {
-        for (uint64_t p = 0; p < planes; ++p)
+        for (uint64_t p = 0; p < copy_planes; ++p)
           std::copy_n(row.begin() + static_cast<ptrdiff_t>(p * line), line,
                       wide.begin() + static_cast<ptrdiff_t>(p * copy_line));
       } else {
@@ -164,7 +169,7 @@ bool read_pcx(const Bytes &f, Plan &plan) {
     plan.crop_width = static_cast<uint32_t>(width);
     plan.crop_height = static_cast<uint32_t>(height);
   }
-  plan.decoded_bits = planes * bits == 24 ? 24 : 8;
+  plan.decoded_bits = copy_planes * bits == 24 ? 24 : 8;
   return true;
 }
 
