@@ -160,7 +160,7 @@ def read_lines(proc, limit_of):
         yield buf.decode("utf-8", "replace").strip()
 
 
-def run_host(host, work, items, log):
+def run_host(host, work, items, log, time_limit=TIME_LIMIT_S):
     """Loads items [(id, path)] in one host process after another: when one
     crashes or hangs, the file it had begun is a crash or a hang and the rest
     go to a new one."""
@@ -187,7 +187,7 @@ def run_host(host, work, items, log):
                     continue
                 if parts[0] == "begin":
                     begun = parts[1]
-                    deadline[0] = time.monotonic() + TIME_LIMIT_S
+                    deadline[0] = time.monotonic() + time_limit
                 elif parts[0] == "done":
                     results[parts[1]] = [int(v) for v in parts[2:]]
                     begun = None
@@ -203,7 +203,7 @@ def run_host(host, work, items, log):
             raise SystemExit("conformance host (%s) did not start within %d s; see %s" %
                              (host.platform, START_LIMIT_S, log.name))
         if begun is not None:
-            results[begun] = ["hang", TIME_LIMIT_S] if hung else ["crash", rc]
+            results[begun] = ["hang", time_limit] if hung else ["crash", rc]
         elif rc != 0 and not set(i for i, _ in pending) <= done_ids:
             raise SystemExit("conformance host (%s) failed before loading anything (status %d); see %s" %
                              (host.platform, rc, log.name))
