@@ -429,6 +429,11 @@ def main():
     put("png_rgba16_8192x4096.png", size(W, H), "PNG RGBA 16-bit, one colour", png(W, H))
     put("png_rgba16_interlaced_8192x4096.png", size(W, H), "PNG RGBA 16-bit, Adam7", png(W, H, True))
     put("png_rgba16_16384x2048.png", size(16384, 2048), "PNG at GL's largest side", png(16384, 2048))
+    # Sides that are not powers of two are rescaled to the nearest ones for
+    # the mipmaps: these two become 8192 x 4096 and 16384 x 2048.
+    put("png_rgba16_6145x5460.png", size(6145, 5460), "PNG RGBA 16-bit, rescaled to 8192 x 4096", png(6145, 5460))
+    put("png_rgba16_12289x2730.png", size(12289, 2730), "PNG RGBA 16-bit, rescaled to 16384 x 2048",
+        png(12289, 2730))
     put("png_over_8193x4096.png", "0", "PNG one column over the budget", png(*OVER))
     put("png_over_gl_16385x2047.png", "0", "PNG within the pixel budget, wider than GL", png(16385, 2047))
     put("ico_png_8192x4096.ico", size(W, H), "ICO holding the 16-bit PNG", ico_of_png(png(W, H)))
