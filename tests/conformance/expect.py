@@ -3,6 +3,7 @@ that share no code with the loader's FreeImage path:
 
 - Pillow for lossless formats;
 - netpbm's xbmtopbm and rasttopnm for XBM and Sun raster;
+- a reading of BMP bit fields by their masks here, where Pillow has none;
 - djpeg -dct fast -nosmooth for JPEG (FreeImage's flags 0 are the fast
   integer IDCT without fancy upsampling);
 - for PNG files whose gAMA chunk makes FreeImage correct them (FreeImage calls
@@ -127,6 +128,41 @@ def via_netpbm(path):
             return pillow_rgb(im)
     except Exception:
         return None
+
+
+def via_bitfields(path):
+    """An uncompressed BMP whose pixels are bit fields (BI_BITFIELDS or
+    BI_ALPHABITFIELDS, 16 or 32 bits), read by its masks; None for any other
+    file, and where a field of 3, 5, 6, 7 or more than 8 bits has no one
+    8-bit value (rounding or truncating both occur). Fields of 1, 2, 4 and 8
+    bits widen exactly (v * 255 / (2^n - 1))."""
+    data = open(path, "rb").read()
+    if len(data) < 54 or data[:2] != b"BM":
+        return None
+    off, hs = struct.unpack("<I", data[10:14])[0], struct.unpack("<I", data[14:18])[0]
+    if hs < 40 or len(data) < 14 + hs:
+        return None
+    w, h, _, bpp, comp = struct.unpack("<iiHHI", data[18:34])
+    if comp not in (3, 6) or bpp not in (16, 32) or w <= 0 or h == 0:
+        return None
+    masks_at = 14 + hs if hs < 52 else 54
+    masks = struct.unpack("<III", data[masks_at:masks_at + 12])
+    stride = (w * bpp + 31) // 32 * 4
+    rows = abs(h)
+    if len(data) < off + stride * rows:
+        return None
+    out = np.zeros((rows, w, 3), dtype=np.uint8)
+    raw = np.frombuffer(data[off:off + stride * rows], dtype=np.uint8).reshape(rows, stride)
+    px = raw[:, :w * bpp // 8].copy().view("<u2" if bpp == 16 else "<u4").astype(np.uint64)
+    for c, m in enumerate(masks):
+        if m == 0:
+            continue
+        shift = (m & -m).bit_length() - 1
+        bits = bin(m).count("1")
+        if (m >> shift) != (1 << bits) - 1 or bits not in (1, 2, 4, 8):
+            return None
+        out[:, :, c] = ((px >> shift) & ((1 << bits) - 1)) * (255 // ((1 << bits) - 1))
+    return out if h < 0 else out[::-1]
 
 
 def via_djpeg(path):
@@ -307,6 +343,8 @@ def expected(path, ref, source=None):
         rgb = via_djpeg(path)
     elif ref == "netpbm":
         rgb = via_netpbm(path)
+    elif ref == "bitfields":
+        rgb = via_bitfields(path)
     elif ref == "source":
         rgb = via_pillow(source)
     else:

@@ -292,6 +292,10 @@ def expected_of(job):
         if src is not None and fmt != "dds" and e["ref"] != "djpeg" and not (
                 fmt == "png" and expect.png_gamma(open(path, "rb").read()) is not None):
             readings.append(("source", expect.expected(src, "pillow")))
+        if fmt == "bmp":
+            # Bit fields read by their masks: the expected pixels of the
+            # layouts Pillow refuses, and a check of Pillow's elsewhere.
+            readings.append(("masks", expect.expected(path, "bitfields")))
     except Exception:
         return None, None, []
     readings = [(k, v) for k, v in readings if v is not None]
