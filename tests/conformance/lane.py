@@ -4,7 +4,7 @@ file, prints the report and checks it against expected-failures.txt.
 
 Usage: lane.py --pictures DIR --host EXE --work DIR [--jobs N] [--only GLOB]...
                [--show] [--failures FILE]
-               [--win-host EXE --wine-run SCRIPT --wine-prefix DIR]
+               [--win-host EXE --wine-run SCRIPT --wine-prefix DIR [--win-trunc-every N]]
 
 With --win-host every picture also goes through the Windows build under wine,
 is judged the same way, and the two platforms' loads are compared.
