@@ -511,6 +511,7 @@ def main():
     failures = read_failures(args.failures)
     rows, report = {p: {} for p, _, _ in plans}, []
     disagreeing = []
+    both_loaded = 0  # files loaded on both platforms with the same bytes
 
     def record(e, platform, cls, detail):
         fmt = fmt_of(e["name"])
@@ -552,6 +553,8 @@ def main():
                                        gots["linux"].get(e["name"]), gots["windows"].get(e["name"]))
             if differ:
                 record(e, "both", "PLATFORMS DIFFER", differ)
+            elif results["linux"][str(n)][0] == 1:
+                both_loaded += 1
 
     with open(os.path.join(args.work, "report.json"), "w") as f:
         json.dump(report, f, indent=1)
@@ -627,6 +630,9 @@ def main():
         t = totals[platform]
         print("conformance: %s: %d files, %d ok, %d ok (trailing bytes only), %d refused-ok, %.0f s" % (
             platform, sum(t.values()), t["ok"], t["ok (trailing bytes only)"], t["refused-ok"], seconds[platform]))
+    if len(plans) == 2:
+        print("conformance: %d files loaded the same on both platforms, %d differ" % (
+            both_loaded, sum(1 for r in report if r["class"] == "PLATFORMS DIFFER")))
     print("conformance: %d known failures, %d new failures, %d stale entries, %.0f s in all" %
           (listed_count, len(unlisted), len(stale), time.monotonic() - started))
     print("conformance: %s (report: %s)" % ("PASSED" if status == 0 else "FAILED",
