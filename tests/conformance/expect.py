@@ -4,6 +4,7 @@ that share no code with the loader's FreeImage path:
 - Pillow for lossless formats;
 - netpbm's xbmtopbm and rasttopnm for XBM and Sun raster;
 - a reading of BMP bit fields by their masks here, where Pillow has none;
+- run-length BMP expanded here, where Pillow reads the file;
 - djpeg -dct fast -nosmooth for JPEG (FreeImage's flags 0 are the fast
   integer IDCT without fancy upsampling);
 - for PNG files whose gAMA chunk makes FreeImage correct them (FreeImage calls
@@ -163,6 +164,53 @@ def via_bitfields(path):
             return None
         out[:, :, c] = ((px >> shift) & ((1 << bits) - 1)) * (255 // ((1 << bits) - 1))
     return out if h < 0 else out[::-1]
+
+
+def via_runs(path):
+    """A run-length BMP (RLE8 or RLE4 under a 40-byte or longer header)
+    expanded by the format's rules, or None: an encoded run repeats its byte
+    (RLE4: alternates its two nibbles), an absolute run's bytes pad to 16
+    bits, a delta moves right and up, a run past the row's end is cut there,
+    and pixels no run reaches take palette entry 0 (as FreeImage leaves them;
+    the BMP suite lets them be anything)."""
+    data = open(path, "rb").read()
+    if len(data) < 54 or data[:2] != b"BM":
+        return None
+    off, hs = struct.unpack("<I", data[10:14])[0], struct.unpack("<I", data[14:18])[0]
+    w, h, _, bpp, comp = struct.unpack("<iiHHI", data[18:34])
+    if hs < 40 or (comp, bpp) not in ((1, 8), (2, 4)) or w <= 0 or h <= 0:
+        return None
+    colours = struct.unpack("<I", data[46:50])[0] or 1 << bpp
+    pal = [tuple(data[14 + hs + 4 * i:14 + hs + 4 * i + 3][::-1]) for i in range(colours)]
+    idx = np.zeros((h, w), dtype=np.int64)
+    x = y = 0
+    i = off
+
+    def put(v):
+        nonlocal x
+        if x < w and y < h:
+            idx[y, x] = v
+        x += 1
+    while i + 1 < len(data):
+        n, c = data[i], data[i + 1]
+        i += 2
+        if n:
+            for k in range(n):
+                put(c if bpp == 8 else (c >> 4 if k % 2 == 0 else c & 15))
+        elif c == 0:
+            x, y = 0, y + 1
+        elif c == 1:
+            break
+        elif c == 2:
+            x, y = x + data[i], y + data[i + 1]
+            i += 2
+        else:
+            for k in range(c):
+                put(data[i + k] if bpp == 8 else (data[i + k // 2] >> 4 if k % 2 == 0 else data[i + k // 2] & 15))
+            i += ((c if bpp == 8 else (c + 1) // 2) + 1) & ~1
+    if idx.max() >= len(pal):
+        return None
+    return np.array(pal, dtype=np.uint8)[idx][::-1]
 
 
 def via_djpeg(path):
@@ -345,6 +393,8 @@ def expected(path, ref, source=None):
         rgb = via_netpbm(path)
     elif ref == "bitfields":
         rgb = via_bitfields(path)
+    elif ref == "runs":
+        rgb = via_runs(path)
     elif ref == "source":
         rgb = via_pillow(source)
     else:

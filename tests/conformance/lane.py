@@ -45,8 +45,7 @@ PLATFORMS = ("linux", "windows")
 TIME_LIMIT_S = 10
 # What a host may take to start (under wine: its first window and context).
 START_LIMIT_S = 120
-# Formats whose reference decoder is netpbm's (README.md says why not Pillow),
-# and so are RLE4 BMP files where netpbm reads them (it refuses deltas).
+# Formats whose reference decoder is netpbm's (README.md says why not Pillow).
 NETPBM_REFERENCE = {"xbm", "ras"}
 # Formats netpbm reads too: its reading is compared with the expected pixels
 # and reported where they differ, but never used as them (README.md).
@@ -281,7 +280,7 @@ def expected_of(job):
     src = os.path.join(root, "gen", e["source"]) if "source" in e else None
     readings = []  # (reference, pixels), the one used first
     try:
-        if fmt in NETPBM_REFERENCE or (fmt == "bmp" and bmp_compression(path) == 2):
+        if fmt in NETPBM_REFERENCE:
             readings.append(("netpbm", expect.expected(path, "netpbm")))
         if e["ref"] == "djpeg":
             readings.append(("djpeg", expect.expected(path, "djpeg")))
@@ -299,6 +298,13 @@ def expected_of(job):
     except Exception:
         return None, None, []
     readings = [(k, v) for k, v in readings if v is not None]
+    if fmt == "bmp" and bmp_compression(path) in (1, 2) and readings:
+        # Runs expanded here come first (Pillow's deltas and RLE4 runs are
+        # wrong, README.md), for the files a reference reads: a questionable
+        # file nothing else reads must still be refused.
+        runs = expect.expected(path, "runs")
+        if runs is not None:
+            readings.insert(0, ("runs", runs))
     if not readings:
         return None, None, []
     ref, want = readings[0]
