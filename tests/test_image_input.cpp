@@ -84,7 +84,12 @@ bool can_save(const Format &f, FIBITMAP *dib) {
 FIBITMAP *reference(const std::string &file) {
   FIBITMAP *dib = FreeImage_Load(FreeImage_GetFIFFromFilename(file.c_str()), file.c_str(), 0);
   if (dib == nullptr) return nullptr;
-  FIBITMAP *standard = FreeImage_GetImageType(dib) == FIT_BITMAP ? nullptr : FreeImage_ConvertToStandardType(dib, TRUE);
+  // 16-bit greys by their top 8 bits, as 16-bit colours already are; never
+  // FreeImage's stretch from a picture's own minimum to its maximum.
+  const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib);
+  FIBITMAP *standard = type == FIT_BITMAP  ? nullptr
+                       : type == FIT_UINT16 ? FreeImage_ConvertTo8Bits(dib)
+                                            : FreeImage_ConvertToStandardType(dib, TRUE);
   FIBITMAP *rgba = FreeImage_ConvertTo32Bits(standard ? standard : dib);
   if (standard) FreeImage_Unload(standard);
   FreeImage_Unload(dib);
