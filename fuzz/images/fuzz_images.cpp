@@ -51,12 +51,14 @@
 
 namespace {
 
-// The budget per input. A valid picture the loader accepts stays well under
-// it; an input over it is one whose data cannot back what its header says,
-// or a decoder that works far beyond what the file holds.
-constexpr double kBudgetSeconds = 10.0;
-constexpr int64_t kBudgetBytes = int64_t{1} << 30;
+// The budget per input: 10 s and 1 GiB unless ORVANE_FUZZ_BUDGET_S and
+// ORVANE_FUZZ_BUDGET_MB say otherwise (a tighter budget finds the files that
+// cost most for their size). A valid picture the loader accepts stays well
+// under the default; an input over it is one whose data cannot back what its
+// header says, or a decoder that works far beyond what the file holds.
 constexpr double kMiB = 1024.0 * 1024.0;
+double budget_seconds = 10.0;
+int64_t budget_bytes = int64_t{1} << 30;
 
 // --- Cost of one input ------------------------------------------------------
 //
@@ -72,7 +74,7 @@ std::atomic<int64_t> heap_peak{0};
 std::atomic<bool> crossed{false};
 // Heap at which the input is stopped at once: the budget while fuzzing, so a
 // bomb costs no more than that; higher when measuring a file to its end.
-int64_t stop_bytes = kBudgetBytes;
+int64_t stop_bytes = budget_bytes;
 
 void say(const char *text) {
   const ssize_t unused = write(STDERR_FILENO, text, std::strlen(text));
@@ -86,18 +88,21 @@ void on_malloc(const volatile void *, size_t size) {
   int64_t peak = heap_peak.load(std::memory_order_relaxed);
   while (now > peak && !heap_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
   }
-  if (now <= kBudgetBytes) return;
+  if (now <= budget_bytes) return;
   // No allocation here: this runs inside malloc.
   char line[200];
   if (!crossed.exchange(true)) {
     std::snprintf(line, sizeof line,
                   "fuzz_images: over budget: heap passed %.0f MiB (budget %.0f MiB) at an allocation of %.1f MiB:\n",
-                  static_cast<double>(now) / kMiB, static_cast<double>(kBudgetBytes) / kMiB,
+                  static_cast<double>(now) / kMiB, static_cast<double>(budget_bytes) / kMiB,
                   static_cast<double>(size) / kMiB);
     say(line);
     __sanitizer_print_stack_trace();
   }
   if (now > stop_bytes) {
+    // libFuzzer's crash handler allocates as it saves the input: it must not
+    // be stopped too.
+    measuring.store(false);
     std::snprintf(line, sizeof line, "fuzz_images: over budget: stopped at %.0f MiB of heap\n",
                   static_cast<double>(now) / kMiB);
     say(line);
@@ -116,7 +121,7 @@ void on_free(const volatile void *p) {
 struct Cost {
   double seconds;
   int64_t peak_bytes;
-  bool over() const { return seconds > kBudgetSeconds || peak_bytes > kBudgetBytes; }
+  bool over() const { return seconds > budget_seconds || peak_bytes > budget_bytes; }
 };
 
 using Clock = std::chrono::steady_clock;
@@ -479,6 +484,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
              std::to_string(getpid());
   mkdir(work_dir.c_str(), 0700);
   std::atexit(remove_work_dir);
+  if (const char *s = std::getenv("ORVANE_FUZZ_BUDGET_S")) budget_seconds = std::atof(s);
+  if (const char *mb = std::getenv("ORVANE_FUZZ_BUDGET_MB")) budget_bytes = std::atoll(mb) * (int64_t{1} << 20);
+  stop_bytes = budget_bytes;
   __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free);
   cost_dir = std::getenv("ORVANE_FUZZ_COST_DIR");
   make_context();
@@ -505,8 +513,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const Cost c = load_measured(path.c_str(), w, h);
   if (replaying_files) std::fprintf(stderr, "fuzz_images: cost %s\n", describe(c).c_str());
   if (c.over()) {
-    std::fprintf(stderr, "fuzz_images: over budget: %s (budget %.0f s, %.0f MiB)\n", describe(c).c_str(), kBudgetSeconds,
-                 static_cast<double>(kBudgetBytes) / kMiB);
+    std::fprintf(stderr, "fuzz_images: over budget: %s (budget %.0f s, %.0f MiB)\n", describe(c).c_str(), budget_seconds,
+                 static_cast<double>(budget_bytes) / kMiB);
     std::abort();
   }
   note_records(c, data, size);
