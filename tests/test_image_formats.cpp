@@ -13,6 +13,7 @@
 
 #include "fx.h"
 #include "gl_context.h"
+#include "texture/formats/table.h"
 #include "texture_images.h"
 #include "texture_support.h"
 
@@ -108,9 +109,10 @@ TEST_F(GLTest, EveryFormatFreeImageWritesLoadsAsFreeImageReadsIt) {
       unwritten.push_back(FreeImage_GetFormatFromFIF(fif));
       continue;
     }
-    // Formats the loader refuses whatever the file (their decoders do not
-    // survive damaged input and cannot be checked ahead of them).
-    if (fif == FIF_TIFF || fif == FIF_EXR || fif == FIF_J2K || fif == FIF_JP2) {
+    // Formats the loader's table refuses whatever the file (their decoders
+    // do not survive damaged input and cannot be read ahead of them).
+    const ofx::texture::FormatRow *row = ofx::texture::format_row(fif);
+    if (row == nullptr || row->refused) {
       EXPECT_EQ(fx::Texture_Load(file.c_str()), 0) << file;
       refused.push_back(FreeImage_GetFormatFromFIF(fif));
       continue;
@@ -128,7 +130,7 @@ TEST_F(GLTest, EveryFormatFreeImageWritesLoadsAsFreeImageReadsIt) {
   }
   // BMP, ICO, the PBM/PGM/PPM family, PNG, TARGA, WBMP, XPM, GIF and
   // PFM in both lanes; JPEG, JNG and WebP too on Linux (no JPEG-XR: see
-  // above; TIFF, EXR, J2K and JP2 refused).
+  // above; the table's refused formats, TIFF, EXR, J2K and JP2 among them).
   EXPECT_GE(loaded.size(), sizeof(void *) == 4 ? 14u : 17u)
       << "loaded " << ::testing::PrintToString(loaded) << ", not written " << ::testing::PrintToString(unwritten)
       << ", not convertible " << ::testing::PrintToString(unconverted);
