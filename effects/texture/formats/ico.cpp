@@ -2,7 +2,7 @@
 // decoder reads the first. It is a PNG stream, which is handed to the PNG
 // decoder as the PNG file it is (and read by its rules), or a bitmap: a
 // 40-byte info header, a palette for 8 bits or fewer and the colour rows
-// (the mask rows follow), all inside the file.
+// (the mask rows follow), the colour rows inside the file.
 #include "texture/formats/readers.h"
 
 namespace ofx::texture {
@@ -34,9 +34,10 @@ bool read_ico(const Bytes &f, Plan &plan) {
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
   const uint64_t palette = bits <= 8 ? (uint64_t{1} << bits) * 4 : 0;
   const uint64_t row = (uint64_t(width) * bits + 31) / 32 * 4;
-  const uint64_t mask_row = (uint64_t(width) + 31) / 32 * 4;
-  // The colour rows and the mask rows after them: the decoder reads both.
-  if (!f.holds(at, 40 + palette + (row + mask_row) * uint64_t(height2 / 2))) return false;
+  // The colour rows must be in the file. The mask rows after them give only
+  // alpha, which plays no part in a texture's pixels, and writers cut them
+  // short (Pillow's half a mask): the decoder reads what the file holds.
+  if (!f.holds(at, 40 + palette + row * uint64_t(height2 / 2))) return false;
   plan.width = static_cast<uint32_t>(width);
   plan.height = static_cast<uint32_t>(height2 / 2);
   plan.decoded_bits = 32;
