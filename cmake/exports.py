@@ -112,7 +112,9 @@ def header(exports, lib, pfx, version, license_text):
     if len(numbers) != 3 or not all(n.isdigit() for n in numbers):
         sys.exit("--version must be MAJOR.MINOR.PATCH, not '%s'" % version)
     notice = ["   " + line if line else "" for line in license_text.strip("\n").split("\n")]
+    # The generator lays the file out, so the formatter leaves it alone.
     out = [
+        "/* clang-format off */",
         "/* %s %s public header. Generated from the library's export list; do not edit." % (lib, version),
         "",
     ] + notice + [
@@ -175,7 +177,7 @@ def header(exports, lib, pfx, version, license_text):
         out.append("/* %s */" % doc.strip())
         out.append("%s_API %s %s %s(%s) %s_NOEXCEPT;" % (P, res, conv, e.name, args, P))
         out.append("")
-    out += ["#ifdef __cplusplus", "}", "#endif", "#endif", ""]
+    out += ["#ifdef __cplusplus", "}", "#endif", "#endif", "/* clang-format on */", ""]
     return "\n".join(out)
 
 

@@ -1,3 +1,4 @@
+/* clang-format off */
 /* OrvaneFx 1.0.0 public header. Generated from the library's export list; do not edit.
 
    Copyright (c) 2026 the OrvaneFx authors
@@ -370,3 +371,4 @@ OFX_API int32_t OFX_CALL CubeFrustumState(float x, float y, float z, float size)
 }
 #endif
 #endif
+/* clang-format on */

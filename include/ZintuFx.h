@@ -1,3 +1,4 @@
+/* clang-format off */
 /* ZintuFx 1.0.0 public header. Generated from the library's export list; do not edit.
 
    Copyright (c) 2026 the OrvaneFx authors
@@ -147,3 +148,4 @@ ZFX_API int32_t ZFX_CALL streamFile(const char * fileName, intptr_t buffer, int3
 }
 #endif
 #endif
+/* clang-format on */
