@@ -41,8 +41,8 @@ std::string write_png(int bpp) {
       if (bpp == 32) p[FI_RGBA_ALPHA] = static_cast<BYTE>(255 - rng() % 4);
     }
   }
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("orvane_bench_convert_" + std::to_string(bpp) + "_" + std::to_string(std::random_device{}()) + ".png");
+  const auto path = std::filesystem::temp_directory_path() / ("orvane_bench_convert_" + std::to_string(bpp) + "_" +
+                                                              std::to_string(std::random_device{}()) + ".png");
   FreeImage_Save(FIF_PNG, dib, path.string().c_str(), 0);
   FreeImage_Unload(dib);
   return path.string();

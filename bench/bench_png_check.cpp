@@ -163,9 +163,17 @@ void BM_CheckOverDecode(benchmark::State &state) { check_over_decode(state, kPho
 void BM_CheckOverDecodeNoise(benchmark::State &state) { check_over_decode(state, kNoise); }
 
 // Named <benchmark>/<side>/<bits a pixel>.
-BENCHMARK(BM_CheckOverDecode)->Args({1024, 24})->Args({1024, 32})->Args({2048, 24})->Args({2048, 32})
+BENCHMARK(BM_CheckOverDecode)
+    ->Args({1024, 24})
+    ->Args({1024, 32})
+    ->Args({2048, 24})
+    ->Args({2048, 32})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CheckOverDecodeNoise)->Args({1024, 24})->Args({1024, 32})->Args({2048, 24})->Args({2048, 32})
+BENCHMARK(BM_CheckOverDecodeNoise)
+    ->Args({1024, 24})
+    ->Args({1024, 32})
+    ->Args({2048, 24})
+    ->Args({2048, 32})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -123,8 +123,8 @@ void BM_AssimpCalcTangentSpace(benchmark::State &state) {
 }
 
 reference::TangentMesh mesh_of(const Grid &g) {
-  return {g.verts.data(), g.normals.data(), g.coords.data(), g.tris.data(), size_t(g.vertex_count()),
-          size_t(g.triangle_count())};
+  return {g.verts.data(), g.normals.data(),         g.coords.data(),
+          g.tris.data(),  size_t(g.vertex_count()), size_t(g.triangle_count())};
 }
 
 // The reference's nanoseconds per triangle, by grid size, for the ratio.

@@ -84,12 +84,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     const std::pair<const char *, const char *> pairs[] = {
-        {"IsBuffer_Wrapper", "IsBuffer_Direct"},
-        {"Shuffle_Library/16", "Shuffle_CopyOnly/16"},
-        {"Shuffle_Library/1024", "Shuffle_CopyOnly/1024"},
-        {"Shuffle_Library/65536", "Shuffle_CopyOnly/65536"},
-        {"Stream_Library/4096", "Stream_Direct/4096"},
-        {"Stream_Library/1048576", "Stream_Direct/1048576"},
+        {"IsBuffer_Wrapper", "IsBuffer_Direct"},           {"Shuffle_Library/16", "Shuffle_CopyOnly/16"},
+        {"Shuffle_Library/1024", "Shuffle_CopyOnly/1024"}, {"Shuffle_Library/65536", "Shuffle_CopyOnly/65536"},
+        {"Stream_Library/4096", "Stream_Direct/4096"},     {"Stream_Library/1048576", "Stream_Direct/1048576"},
     };
     for (const auto &[lib, ref] : pairs)
       if (times_.count(lib) && times_.count(ref))
@@ -107,7 +104,8 @@ int main(int argc, char **argv) {
   fx::glGenBuffersObj(1, reinterpret_cast<intptr_t>(&buffer_name));
   fx::glBindBufferObj(GL_ARRAY_BUFFER, buffer_name);
 
-  const auto path = std::filesystem::temp_directory_path() / ("zintu-bench-" + std::to_string(std::random_device{}()) + ".bin");
+  const auto path =
+      std::filesystem::temp_directory_path() / ("zintu-bench-" + std::to_string(std::random_device{}()) + ".bin");
   std::ofstream(path, std::ios::binary) << std::string(1 << 20, 'z');
   data_file = path.string();
 

@@ -59,8 +59,8 @@ struct Peaks {
 struct VmCounters {
   SIZE_T PeakVirtualSize, VirtualSize;
   ULONG PageFaultCount;
-  SIZE_T PeakWorkingSetSize, WorkingSetSize, QuotaPeakPagedPoolUsage, QuotaPagedPoolUsage,
-      QuotaPeakNonPagedPoolUsage, QuotaNonPagedPoolUsage, PagefileUsage, PeakPagefileUsage;
+  SIZE_T PeakWorkingSetSize, WorkingSetSize, QuotaPeakPagedPoolUsage, QuotaPagedPoolUsage, QuotaPeakNonPagedPoolUsage,
+      QuotaNonPagedPoolUsage, PagefileUsage, PeakPagefileUsage;
 };
 using QueryProcess = LONG(WINAPI *)(HANDLE, int, void *, ULONG, ULONG *);
 
@@ -265,9 +265,8 @@ void report(const std::string &name, long long bytes, const std::vector<std::str
   double ms = 0;
   unsigned long long hwm = 0, peak_virtual = 0, commit = 0;
   const size_t at = o.output.find("result ");
-  const bool reported = at != std::string::npos &&
-                        std::sscanf(o.output.c_str() + at, "result %d %d %lf %llu %llu %llu", &w, &h, &ms, &hwm,
-                                    &peak_virtual, &commit) == 6;
+  const bool reported = at != std::string::npos && std::sscanf(o.output.c_str() + at, "result %d %d %lf %llu %llu %llu",
+                                                               &w, &h, &ms, &hwm, &peak_virtual, &commit) == 6;
   if (!reported && o.status == "ok") o.status = "no report";
 #ifdef _WIN32
   const unsigned long long peak = hwm;

@@ -65,10 +65,17 @@ bool Executor::resolve(const Call &c, Arg *r) {
     const Value v = c.a[k];
     const char letter = op->sig[k];
     switch (letter) {
-      case 'i': case 'b': r[k].i = v.i; break;
+      case 'i':
+      case 'b': r[k].i = v.i; break;
       case 'u': r[k].u = v.u; break;
       case 'f': r[k].f = v.f; break;
-      case 'T': case 'P': case 'V': case 'E': case 'N': case 'S': case 'v': {
+      case 'T':
+      case 'P':
+      case 'V':
+      case 'E':
+      case 'N':
+      case 'S':
+      case 'v': {
         if (v.ref == kNull) break;
         if (letter == 'v' && (v.ref & kPool)) {
           const size_t idx = v.ref & ~kPool;
@@ -123,7 +130,6 @@ uint64_t Executor::execute(uint32_t idx, const Call &c) {
   if (n > 0 && !m.in_begin) gl_checks();
   return n;
 }
-
 
 // What the libraries must leave after any call outside a primitive: no
 // primitive open, the modelview matrix selected (Texture_Setup ends there and

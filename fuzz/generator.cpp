@@ -10,10 +10,12 @@ namespace fuzz {
 
 namespace {
 
-const float kSpecialFloats[] = {std::nanf(""), -std::nanf(""), INFINITY, -INFINITY, 0.0f, -0.0f, 1e30f, -1e30f,
-                                FLT_MAX, -FLT_MAX, FLT_MIN, 1e-40f, 1e9f, -1e9f, 16777217.0f, 255, 0.5f, -1};
-const int32_t kSpecialInts[] = {INT_MIN, INT_MIN + 1, -65536, -256, -2, -1, 0, 1, 7, 8, 9, 127, 128, 254, 255, 256,
-                                2549, 2550, 2554, 2555, 2556, 50000, 65536, 1 << 24, 1 << 30, INT_MAX - 1, INT_MAX};
+const float kSpecialFloats[] = {std::nanf(""), -std::nanf(""), INFINITY,    -INFINITY, 0.0f,    -0.0f,
+                                1e30f,         -1e30f,         FLT_MAX,     -FLT_MAX,  FLT_MIN, 1e-40f,
+                                1e9f,          -1e9f,          16777217.0f, 255,       0.5f,    -1};
+const int32_t kSpecialInts[] = {INT_MIN, INT_MIN + 1, -65536, -256,  -2,    -1,      0,       1,           7,
+                                8,       9,           127,    128,   254,   255,     256,     2549,        2550,
+                                2554,    2555,        2556,   50000, 65536, 1 << 24, 1 << 30, INT_MAX - 1, INT_MAX};
 
 }  // namespace
 

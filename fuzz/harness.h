@@ -35,16 +35,16 @@ struct Call {
 
 // Inputs the harness owns, made before the run: files, strings, arrays.
 struct FileInput {
-  std::string name;     // as printed
-  std::string path;     // as passed
-  int width = 0;        // of a readable image, else 0
+  std::string name;  // as printed
+  std::string path;  // as passed
+  int width = 0;     // of a readable image, else 0
   int height = 0;
-  bool image = false;   // FreeImage can read it whole
+  bool image = false;                // FreeImage can read it whole
   std::vector<unsigned char> bytes;  // contents (for streamFile), empty if missing
   bool exists = false;
   bool dir = false;
-  bool regular = false; // a plain file (not a folder, FIFO or device)
-  bool damaged = false; // cut or corrupted: FreeImage may or may not return a bitmap
+  bool regular = false;  // a plain file (not a folder, FIFO or device)
+  bool damaged = false;  // cut or corrupted: FreeImage may or may not return a bitmap
 };
 
 struct Inputs {
@@ -62,8 +62,8 @@ struct Outcome {
   enum Kind { Pass, Invariant, Crash, Timeout, Error } kind = Pass;
   std::string signature;  // what must match for a reduced sequence to count
   std::string message;
-  uint64_t calls = 0;     // export calls issued (repeats counted)
-  uint32_t failed_at = 0; // index of the failing recorded call
+  uint64_t calls = 0;      // export calls issued (repeats counted)
+  uint32_t failed_at = 0;  // index of the failing recorded call
   // The leak checker itself died at exit (its tracer thread crashes now and
   // then under load), so the run's leaks were never checked.
   bool leak_check_died = false;
@@ -82,15 +82,14 @@ struct RunOptions {
 Outcome run_generated(const Inputs &in, const RunOptions &opt, std::vector<Call> *record,
                       std::vector<uint64_t> *coverage);
 // Replays recorded calls (those with keep[i]) in a child process.
-Outcome run_replay(const Inputs &in, const std::vector<Call> &calls, const std::vector<bool> &keep,
-                   double timeout, bool quiet);
+Outcome run_replay(const Inputs &in, const std::vector<Call> &calls, const std::vector<bool> &keep, double timeout,
+                   bool quiet);
 
 // Rasterising is off unless asked for (GL_RASTERIZER_DISCARD in each child).
 void set_rasterize(bool on);
 
 // Printing a sequence as readable lines.
-std::vector<std::string> describe(const Inputs &in, const std::vector<Call> &calls,
-                                  const std::vector<bool> &keep);
+std::vector<std::string> describe(const Inputs &in, const std::vector<Call> &calls, const std::vector<bool> &keep);
 
 // The export names, in op order, and whether each is bound.
 std::vector<std::string> op_names();

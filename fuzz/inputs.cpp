@@ -62,20 +62,19 @@ FIBITMAP *to32(FIBITMAP *d) { return FreeImage_ConvertTo32Bits(d); }
 FIBITMAP *grey16(FIBITMAP *d) { return FreeImage_ConvertToUINT16(d); }
 FIBITMAP *rgb48(FIBITMAP *d) { return FreeImage_ConvertToRGB16(d); }
 
-const Depth depths[] = {{"1bpp", to1},      {"4bpp", to4},      {"8bpp", to8},   {"grey8", grey8},
-                        {"16bpp555", to555}, {"16bpp565", to565}, {"24bpp", to24}, {"32bpp", to32},
-                        {"grey16", grey16},  {"rgb48", rgb48}};
+const Depth depths[] = {{"1bpp", to1},       {"4bpp", to4},   {"8bpp", to8},   {"grey8", grey8},   {"16bpp555", to555},
+                        {"16bpp565", to565}, {"24bpp", to24}, {"32bpp", to32}, {"grey16", grey16}, {"rgb48", rgb48}};
 
 struct Format {
   FREE_IMAGE_FORMAT fif;
   const char *ext;
 };
-const Format formats[] = {{FIF_PNG, "png"}, {FIF_BMP, "bmp"}, {FIF_TARGA, "tga"},
+const Format formats[] = {{FIF_PNG, "png"}, {FIF_BMP, "bmp"},  {FIF_TARGA, "tga"},
                           {FIF_GIF, "gif"}, {FIF_JPEG, "jpg"}, {FIF_PPM, "ppm"}};
 
 // What FreeImage makes of the file, as the library will see it.
 void probe(FileInput &f) {
-  struct stat st{};
+  struct stat st {};
   f.exists = ::stat(f.path.c_str(), &st) == 0;
   f.dir = f.exists && S_ISDIR(st.st_mode);
   f.regular = f.exists && S_ISREG(st.st_mode);

@@ -76,8 +76,8 @@ void make_pools() {
     int w, h, bpp;
     const char *tag;
   };
-  const BitmapSpec bitmaps[] = {{5, 3, 1, "1bpp"},  {3, 3, 4, "4bpp"},   {4, 2, 8, "8bpp"},
-                                {3, 3, 16, "16bpp"}, {2, 2, 24, "24bpp"}, {3, 1, 32, "32bpp"},
+  const BitmapSpec bitmaps[] = {{5, 3, 1, "1bpp"},     {3, 3, 4, "4bpp"},        {4, 2, 8, "8bpp"},
+                                {3, 3, 16, "16bpp"},   {2, 2, 24, "24bpp"},      {3, 1, 32, "32bpp"},
                                 {1, 1, 8, "8bpp-1x1"}, {64, 1, 24, "24bpp-64x1"}};
   for (const BitmapSpec &b : bitmaps) {
     FIBITMAP *dib = FreeImage_Allocate(b.w, b.h, b.bpp);

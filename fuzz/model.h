@@ -96,20 +96,20 @@ struct Model {
   std::unordered_map<uint64_t, EntityModel> entities;
   std::vector<uint64_t> lives;  // live particles, any order
 
-  bool in_begin = false;       // inside Render_Begin/Render_End
-  bool in_feedback = false;    // inside tForm_Begin/tForm_End
-  bool loader = false;         // glInitExt returned with the loader started
-  bool init = false;           // Texture_InitSystem has run
-  uint64_t scratch = kNull;    // the latest ScratchPoint
-  int top = 0;                 // binding-stack level
-  bool frustum = false;        // GetFrustum has run
+  bool in_begin = false;     // inside Render_Begin/Render_End
+  bool in_feedback = false;  // inside tForm_Begin/tForm_End
+  bool loader = false;       // glInitExt returned with the loader started
+  bool init = false;         // Texture_InitSystem has run
+  uint64_t scratch = kNull;  // the latest ScratchPoint
+  int top = 0;               // binding-stack level
+  bool frustum = false;      // GetFrustum has run
   // Feedback buffer: capacity in floats, and whether its existence is known.
   int64_t fb_capacity = 0;
   bool fb_known = true;
   bool fb_exists = false;
-  bool shuffled = false;       // a ShuffleString result exists
+  bool shuffled = false;  // a ShuffleString result exists
   const char *shuffle_last = nullptr;
-  std::vector<uint32_t> buffers;  // names from glGenBuffersObj
+  std::vector<uint32_t> buffers;    // names from glGenBuffersObj
   std::vector<intptr_t> converted;  // Convert_Bitmap results (the host's)
 
   void add(uint64_t key, intptr_t value, HandleKind kind);

@@ -32,7 +32,7 @@ struct Arg {
 
 // Raised by a check that fails: the run stops there.
 struct Failure {
-  std::string tag;      // short, stable: what a reduced sequence must reproduce
+  std::string tag;  // short, stable: what a reduced sequence must reproduce
   std::string message;
 };
 
@@ -51,7 +51,7 @@ struct Op {
   bool (*gen)(Generator &, Call &);
   void (*run)(Executor &, const Call &, const Arg *);
   bool (*allowed)(const Model &, const Call &);  // the host's contract beyond the arguments
-  HandleKind creates;  // kind of handle the result is, HCount for none
+  HandleKind creates;                            // kind of handle the result is, HCount for none
 };
 
 const std::vector<Op> &ops();
@@ -88,16 +88,16 @@ struct Generator {
   double unit() { return std::uniform_real_distribution<double>(0, 1)(rng); }
   bool chance(double p) { return unit() < p; }
   int range(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
-  float f();         // any float, specials included
-  float coord();     // mostly a host coordinate
-  float unit_f();    // mostly 0-1
-  int32_t i();       // any int, extremes included
-  int32_t mode(int n);  // mostly 0..n-1, sometimes outside
-  int32_t index_near(int n);  // mostly 0..n-1, sometimes just outside or extreme
+  float f();                    // any float, specials included
+  float coord();                // mostly a host coordinate
+  float unit_f();               // mostly 0-1
+  int32_t i();                  // any int, extremes included
+  int32_t mode(int n);          // mostly 0..n-1, sometimes outside
+  int32_t index_near(int n);    // mostly 0..n-1, sometimes just outside or extreme
   uint64_t pick(HandleKind k);  // kNull when there is none
   uint64_t tex(bool nullable);
-  uint64_t particle();        // a kind or a live particle
-  uint64_t vec();             // a vector for tForm_PointI
+  uint64_t particle();  // a kind or a live particle
+  uint64_t vec();       // a vector for tForm_PointI
   uint64_t pool(size_t n) { return kPool | static_cast<uint64_t>(range(0, static_cast<int>(n) - 1)); }
   // Chooses the next call; false when nothing could be drawn.
   bool next(Call &c);

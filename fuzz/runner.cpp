@@ -50,9 +50,7 @@ Shared *shared() {
   return s;
 }
 
-void copy(char *dst, size_t n, const std::string &s) {
-  std::snprintf(dst, n, "%s", s.c_str());
-}
+void copy(char *dst, size_t n, const std::string &s) { std::snprintf(dst, n, "%s", s.c_str()); }
 
 void write_all(int fd, const void *p, size_t n) {
   const char *c = static_cast<const char *>(p);
@@ -318,7 +316,8 @@ std::vector<std::string> describe(const Inputs &in, const std::vector<Call> &cal
     if (o.creates != HCount) {
       const int first = counters[o.creates] + 1;
       for (uint32_t r = 0; r < c.repeat; ++r)
-        names[(static_cast<uint64_t>(i) << 16) | r] = std::string(kind_name(o.creates)) + "#" + std::to_string(++counters[o.creates]);
+        names[(static_cast<uint64_t>(i) << 16) | r] =
+            std::string(kind_name(o.creates)) + "#" + std::to_string(++counters[o.creates]);
       line = std::string(kind_name(o.creates)) + "#" + std::to_string(first);
       if (c.repeat > 1) line += "..#" + std::to_string(counters[o.creates]);
       line += " = ";
@@ -360,9 +359,7 @@ std::vector<std::string> describe(const Inputs &in, const std::vector<Call> &cal
           line += ")";
           break;
         }
-        case 'B':
-          line += v.ref == kNull ? "0" : "bitmap:" + p.bitmap_tags[(v.ref & ~kPool) % p.bitmaps.size()];
-          break;
+        case 'B': line += v.ref == kNull ? "0" : "bitmap:" + p.bitmap_tags[(v.ref & ~kPool) % p.bitmaps.size()]; break;
         case 's':
           if (v.ref == kNull) line += "NULL";
           else if (v.ref == kPreviousShuffle) line += "<previous result>";

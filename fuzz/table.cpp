@@ -44,11 +44,11 @@ struct Row {
   const char *input;
   const char *exports;
   std::function<void(Ctx &)> setup;
-  std::function<std::string(Ctx &)> call;  // the bad call; describes its result
-  std::function<std::string(Ctx &)> probe; // what the host can read afterwards
-  const char *expected;                    // the result it must get
-  bool no_gl;                              // and it must make no GL call
-  bool loader = true;                      // glInitExt before the set-up
+  std::function<std::string(Ctx &)> call;   // the bad call; describes its result
+  std::function<std::string(Ctx &)> probe;  // what the host can read afterwards
+  const char *expected;                     // the result it must get
+  bool no_gl;                               // and it must make no GL call
+  bool loader = true;                       // glInitExt before the set-up
 };
 
 std::string gl_state() {
@@ -159,8 +159,7 @@ void none(Ctx &) {}
 std::string state_only(Ctx &) { return std::string(); }
 
 void draw_rows(Rows &r) {
-  r.push_back({"NaN and infinite coordinates", "Render_Quad, Render_Line, Render_Point, Render_TriFast",
-               none,
+  r.push_back({"NaN and infinite coordinates", "Render_Quad, Render_Line, Render_Point, Render_TriFast", none,
                [=](Ctx &) {
                  fx::Render_Quad(nan, inf, -inf, 1e30f);
                  fx::Render_Line(nan, nan, inf, -inf);
@@ -262,8 +261,8 @@ void zintu_rows(Rows &r) {
                state_only, "returns 1, 0 bytes written", true});
   r.push_back({"null buffer with a positive count", "streamFile", none, stream("bytes.bin", false, 16), state_only,
                "returns 0, 0 bytes written", true});
-  r.push_back({"folder", "streamFile", none, stream("folder.png", true, 16), state_only, "returns 0, 0 bytes written",
-               true});
+  r.push_back(
+      {"folder", "streamFile", none, stream("folder.png", true, 16), state_only, "returns 0, 0 bytes written", true});
   r.push_back({"FIFO without a writer", "streamFile", none, stream("fifo.png", true, 16), state_only,
                "returns 0, 0 bytes written", true});
   r.push_back({"device (/dev/zero)", "streamFile", none, stream("/dev/zero", true, 16), state_only,
@@ -331,8 +330,8 @@ void texture_rows(Rows &r) {
   r.push_back({"null texture", "Texture_Width, Texture_Height, Texture_PickRed/Green/Blue, Texture_GetName", none,
                [](Ctx &) {
                  const int sum = fx::Texture_Width(0) + fx::Texture_Height(0) + fx::Texture_PickRed(0, 0, 0) +
-                                 fx::Texture_PickGreen(0, 0, 0) + fx::Texture_PickBlue(0, 0, 0) + fx::Texture_GetName(0) +
-                                 fx::Texture_GetCoordSet(0);
+                                 fx::Texture_PickGreen(0, 0, 0) + fx::Texture_PickBlue(0, 0, 0) +
+                                 fx::Texture_GetName(0) + fx::Texture_GetCoordSet(0);
                  return sum == 0 ? std::string("each returns 0") : "returns " + std::to_string(sum);
                },
                state_only, "each returns 0", true});
@@ -360,15 +359,15 @@ void texture_rows(Rows &r) {
     return [=](Ctx &) {
       const intptr_t t = fx::Texture_Create2D(w, h);
       return t == 0 ? std::string("returns 0")
-                    : "returns a " + std::to_string(fx::Texture_Width(t)) + " x " + std::to_string(fx::Texture_Height(t)) +
-                          " texture";
+                    : "returns a " + std::to_string(fx::Texture_Width(t)) + " x " +
+                          std::to_string(fx::Texture_Height(t)) + " texture";
     };
   };
   r.push_back({"negative size (-1, 4)", "Texture_Create2D", none, create(-1, 4), state_only, "returns 0", true});
   r.push_back({"NaN size", "Texture_Create2D", none, create(nan, 4), state_only, "returns 0", true});
   r.push_back({"infinite size", "Texture_Create2D", none, create(4, inf), state_only, "returns 0", true});
-  r.push_back({"size beyond the int range (3e9, 1)", "Texture_Create2D", none, create(3e9f, 1), state_only,
-               "returns 0", true});
+  r.push_back(
+      {"size beyond the int range (3e9, 1)", "Texture_Create2D", none, create(3e9f, 1), state_only, "returns 0", true});
   r.push_back({"size beyond GL's maximum (20000, 1)", "Texture_Create2D", none, create(20000, 1), state_only,
                "returns 0", false});
   auto load = [](const char *name) {
@@ -388,7 +387,8 @@ void texture_rows(Rows &r) {
     };
   };
   auto tinit = [](Ctx &c) { c.scratch = fx::Texture_InitSystem(); };
-  r.push_back({"missing file", "Texture_Load, Texture_LoadAdv", tinit, load("missing.png"), state_only, "returns 0", true});
+  r.push_back(
+      {"missing file", "Texture_Load, Texture_LoadAdv", tinit, load("missing.png"), state_only, "returns 0", true});
   r.push_back({"empty file", "Texture_Load", tinit, load("trunc_empty_24bpp_7x5.png"), state_only, "returns 0", true});
   r.push_back({"folder named like an image", "Texture_Load", tinit, load("folder.png"), state_only, "returns 0", true});
   r.push_back({"FIFO named like an image", "Texture_Load", tinit, load("fifo.png"), state_only, "returns 0", true});
@@ -402,9 +402,9 @@ void texture_rows(Rows &r) {
                  return a == b && b == d ? a : a + " / " + b + " / " + d;
                },
                state_only, "returns 0", true});
-  for (const char *name : {"trunc_half_24bpp_7x5.png", "trunc_half_24bpp_7x5.bmp",
-                           "trunc_half_24bpp_7x5.tga", "trunc_lastbyte_8bpp_7x5.bmp", "corrupt_head_24bpp_7x5.png",
-                           "corrupt_mid_24bpp_7x5.png", "corrupt_head_24bpp_7x5.bmp", "corrupt_head_32bpp_7x5.tga"}) {
+  for (const char *name : {"trunc_half_24bpp_7x5.png", "trunc_half_24bpp_7x5.bmp", "trunc_half_24bpp_7x5.tga",
+                           "trunc_lastbyte_8bpp_7x5.bmp", "corrupt_head_24bpp_7x5.png", "corrupt_mid_24bpp_7x5.png",
+                           "corrupt_head_24bpp_7x5.bmp", "corrupt_head_32bpp_7x5.tga"}) {
     static std::vector<std::string> labels;
     labels.push_back(std::string(std::strncmp(name, "trunc", 5) == 0 ? "truncated " : "corrupted ") + name);
     r.push_back({labels.back().c_str(), "Texture_Load", tinit, load(name), state_only, "", false});
@@ -415,8 +415,8 @@ void texture_rows(Rows &r) {
     std::vector<std::string> out;
     for (const auto &e : std::filesystem::directory_iterator(std::string(FX_TEST_DATA_DIR) + "/images/" + folder)) {
       const std::string ext = e.path().extension().string();
-      const bool wanted = extensions.size() == 0 ||
-                          std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
+      const bool wanted =
+          extensions.size() == 0 || std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
       if (e.is_regular_file() && wanted) out.push_back(e.path().string());
     }
     std::sort(out.begin(), out.end());
@@ -452,7 +452,8 @@ void texture_rows(Rows &r) {
   r.push_back({"null bitmap, zero width or height", "Convert_Bitmap", none,
                [](Ctx &) {
                  FIBITMAP *b = FreeImage_Allocate(2, 2, 24);
-                 const intptr_t a = fx::Convert_Bitmap(0, 4, 4), w = fx::Convert_Bitmap(reinterpret_cast<intptr_t>(b), 0, 2),
+                 const intptr_t a = fx::Convert_Bitmap(0, 4, 4),
+                                w = fx::Convert_Bitmap(reinterpret_cast<intptr_t>(b), 0, 2),
                                 h = fx::Convert_Bitmap(reinterpret_cast<intptr_t>(b), 2, 0);
                  FreeImage_Unload(b);
                  return a == 0 && w == 0 && h == 0 ? std::string("returns 0") : std::string("returns a buffer");
@@ -489,7 +490,8 @@ void particle_rows(Rows &r) {
                  const rec::Calls calls = rec::only(rec::take(), {"glBindTexture", "glVertex2f"});
                  std::string seq;
                  for (const auto &x : calls) {
-                   const char k = x.rfind("glBindTexture", 0) == 0 ? (x.find(", 0)") != std::string::npos ? 'u' : 'b') : 'v';
+                   const char k =
+                       x.rfind("glBindTexture", 0) == 0 ? (x.find(", 0)") != std::string::npos ? 'u' : 'b') : 'v';
                    if (k != 'v' || seq.empty() || seq.back() != 'v') seq += k;
                  }
                  return std::string(seq.find("bvuv") != std::string::npos || seq.find("bvbuv") != std::string::npos
@@ -507,7 +509,10 @@ void particle_rows(Rows &r) {
                  }
                  return s.empty() ? std::string("returns the slot") : s;
                },
-               [](Ctx &c) { return returns_h(fx::Emitter_Spawn(c.emitter, 0, 0, 0, 0, 0, 0)) != "returns 0" ? "spawns" : "no spawn"; },
+               [](Ctx &c) {
+                 return returns_h(fx::Emitter_Spawn(c.emitter, 0, 0, 0, 0, 0, 0)) != "returns 0" ? "spawns"
+                                                                                                 : "no spawn";
+               },
                "returns the slot", true});
 }
 
@@ -531,7 +536,8 @@ void mesh_rows(Rows &r) {
                },
                [](Ctx &c) {
                  fx::Entity_Surface(c.entity, fx::Surface_Make(), 2555);
-                 return std::string(fx::Entity_GetSurface(c.entity, 2554) == c.surface ? "nothing" : "slot 2554 replaced");
+                 return std::string(fx::Entity_GetSurface(c.entity, 2554) == c.surface ? "nothing"
+                                                                                       : "slot 2554 replaced");
                },
                [](Ctx &c) { return surfaces_of(c.entity); }, "nothing", true});
   r.push_back({"slot -1, 2555, INT_MAX", "Entity_GetSurface", minit,
@@ -609,22 +615,23 @@ void feedback_rows(Rows &r) {
                  fx::tForm_Begin(4, 0);
                  fx::Render3D_Point(0, 0, 0);
                  fx::tForm_End();
-                 for (int i : {-1, 4, INT32_MAX, INT32_MIN}) sum += std::fabs(fx::tForm_X(i)) + std::fabs(fx::tForm_Z(i));
+                 for (int i : {-1, 4, INT32_MAX, INT32_MIN})
+                   sum += std::fabs(fx::tForm_X(i)) + std::fabs(fx::tForm_Z(i));
                  fx::tForm_Free();
                  sum += std::fabs(fx::tForm_X(0));
                  return sum == 0 ? std::string("each returns 0.0") : "returns " + num(sum);
                },
                state_only, "each returns 0.0", false});
-  r.push_back({"before Texture_InitSystem", "tForm_PointI", none,
-               [](Ctx &c) {
-                 const float before[3] = {c.vec[0], c.vec[1], c.vec[2]};
-                 const intptr_t v = fx::tForm_PointI(reinterpret_cast<intptr_t>(c.vec), reinterpret_cast<intptr_t>(c.mat));
-                 return std::string(v == reinterpret_cast<intptr_t>(c.vec) &&
-                                            std::memcmp(before, c.vec, sizeof before) == 0
-                                        ? "returns the vector, writes nothing"
-                                        : "changes something");
-               },
-               state_only, "returns the vector, writes nothing", true});
+  r.push_back(
+      {"before Texture_InitSystem", "tForm_PointI", none,
+       [](Ctx &c) {
+         const float before[3] = {c.vec[0], c.vec[1], c.vec[2]};
+         const intptr_t v = fx::tForm_PointI(reinterpret_cast<intptr_t>(c.vec), reinterpret_cast<intptr_t>(c.mat));
+         return std::string(v == reinterpret_cast<intptr_t>(c.vec) && std::memcmp(before, c.vec, sizeof before) == 0
+                                ? "returns the vector, writes nothing"
+                                : "changes something");
+       },
+       state_only, "returns the vector, writes nothing", true});
 }
 
 Rows rows() {
@@ -769,8 +776,7 @@ void make_fixtures(const Inputs &in) {
   BYTE *data = nullptr;
   DWORD size = 0;
   FreeImage_AcquireMemory(mem, &data, &size);
-  std::string exif("Exif\0\0MM\0\x2a\0\0\0\x08\0\x01\x92\x7c\0\x07\xff\xff\xff\xff\xff\xff\xff\x00\0\0\0\0",
-                   32);
+  std::string exif("Exif\0\0MM\0\x2a\0\0\0\x08\0\x01\x92\x7c\0\x07\xff\xff\xff\xff\xff\xff\xff\x00\0\0\0\0", 32);
   std::string jpeg(reinterpret_cast<const char *>(data), 2);
   jpeg_segment(jpeg, 0xe1, exif);
   jpeg.append(reinterpret_cast<const char *>(data) + 2, size - 2);

@@ -55,8 +55,7 @@ TEST_F(GLTest, FeedbackRecordsTwoVisiblePoints) {
   rec::start();
   EXPECT_EQ(fx::tForm_Begin(8, 0), 0);
   EXPECT_EQ(rec::take(), rec::calls({call("glGetIntegerv", GL_RENDER_MODE, rec::ptr),
-                                     call("glFeedbackBuffer", 8, GL_3D, rec::ptr),
-                                     call("glRenderMode", GL_FEEDBACK)}));
+                                     call("glFeedbackBuffer", 8, GL_3D, rec::ptr), call("glRenderMode", GL_FEEDBACK)}));
   EXPECT_EQ(render_mode(), GL_FEEDBACK);
   draw_a();
   draw_c();
@@ -167,10 +166,8 @@ TEST_F(GLTest, BeginAndFreeInFeedbackModeLeaveItFirst) {
   draw_a();
   rec::start();
   EXPECT_EQ(fx::tForm_Begin(8, 0), 4) << "what GL reports for leaving feedback mode";
-  EXPECT_EQ(rec::take(), rec::calls({call("glGetIntegerv", GL_RENDER_MODE, rec::ptr),
-                                     call("glRenderMode", GL_RENDER),
-                                     call("glFeedbackBuffer", 8, GL_3D, rec::ptr),
-                                     call("glRenderMode", GL_FEEDBACK)}));
+  EXPECT_EQ(rec::take(), rec::calls({call("glGetIntegerv", GL_RENDER_MODE, rec::ptr), call("glRenderMode", GL_RENDER),
+                                     call("glFeedbackBuffer", 8, GL_3D, rec::ptr), call("glRenderMode", GL_FEEDBACK)}));
   EXPECT_EQ(render_mode(), GL_FEEDBACK);
   draw_c();
   draw_a();
@@ -181,8 +178,8 @@ TEST_F(GLTest, BeginAndFreeInFeedbackModeLeaveItFirst) {
   fx::tForm_Begin(8, 0);
   rec::start();
   fx::tForm_Free();
-  EXPECT_EQ(rec::take(), rec::calls({call("glGetIntegerv", GL_RENDER_MODE, rec::ptr),
-                                     call("glRenderMode", GL_RENDER)}));
+  EXPECT_EQ(rec::take(),
+            rec::calls({call("glGetIntegerv", GL_RENDER_MODE, rec::ptr), call("glRenderMode", GL_RENDER)}));
   EXPECT_EQ(render_mode(), GL_RENDER);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -199,8 +196,7 @@ TEST_F(GLTest, SizeBelowOneLeavesGLNoReleasedArray) {
   rec::start();
   fx::tForm_Begin(-5, 0);
   EXPECT_EQ(rec::take(), rec::calls({call("glGetIntegerv", GL_RENDER_MODE, rec::ptr),
-                                     call("glFeedbackBuffer", 1, GL_3D, rec::ptr),
-                                     call("glRenderMode", GL_FEEDBACK)}));
+                                     call("glFeedbackBuffer", 1, GL_3D, rec::ptr), call("glRenderMode", GL_FEEDBACK)}));
   draw_a();
   draw_c();
   EXPECT_EQ(fx::tForm_End(), -1);

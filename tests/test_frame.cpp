@@ -30,7 +30,7 @@ TEST(Frame, EveryListedExportIsBoundByItsName) {
 TEST_F(GLEWTest, StraightAfterLoadTheStaticsAreEmpty) {
   rec::start();
   EXPECT_EQ(fx::Texture_Pop(), 0);  // the stack is at level 0
-  fx::Particle_Update();             // the live list is empty
+  fx::Particle_Update();            // the live list is empty
   EXPECT_TRUE(rec::take().empty()) << "no GL call expected";
   // The frustum planes are all zero: every distance is 0, so no point is inside.
   for (float p : {0.0f, 1.0f, -1000.0f, 1e30f}) EXPECT_EQ(fx::PointInFrustum(p, p, p), 0);
@@ -67,8 +67,7 @@ TEST(Frame, RecordsAndTestsWorkWithoutAGLContext) {
   const ofx_handle entity = held(fx::Entity_Make());
   const ofx_handle surface = held(fx::Surface_Make());
   EXPECT_EQ(fx::Entity_Surface(entity, surface, 0), surface);
-  EXPECT_EQ(fx::Surface_SetNormals(surface, reinterpret_cast<intptr_t>(normals)),
-            reinterpret_cast<intptr_t>(normals));
+  EXPECT_EQ(fx::Surface_SetNormals(surface, reinterpret_cast<intptr_t>(normals)), reinterpret_cast<intptr_t>(normals));
 
   EXPECT_EQ(fx::PointInFrustum(0, 0, 0), 0);
   EXPECT_EQ(fx::SphereInFrustum(0, 0, 0, 1), 1);

@@ -171,14 +171,16 @@ TEST_F(GLTest, PlanesRoundOnlyWhereTheyAreStored) {
       {"a product with a sum in the combined matrix",
        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1.075f, -1, 0, 0, -6.225f, 0},
        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -7, 1},
-       4.0f, 0x1.000002p+2f},
+       4.0f,
+       0x1.000002p+2f},
       // Identity projection, so the combined matrix is the modelview exactly;
       // the near plane is (1.823, 0.6, 0.627, 0.75) before normalising, and
       // its length decides.
       {"the squared length of the normal",
        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
        {1, 0, 1.823f, 0, 0, 1, 0.6f, 0, 0, 0, 0.627f, 0, 0, 0, -0.25f, 1},
-       0x1.7c61bcp-2f, 0x1.7c61cp-2f},
+       0x1.7c61bcp-2f,
+       0x1.7c61cp-2f},
   };
   for (const Case &c : cases) {
     glMatrixMode(GL_PROJECTION);

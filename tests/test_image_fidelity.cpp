@@ -91,8 +91,8 @@ std::string first_difference(const uint8_t *got, const std::vector<uint8_t> &wan
       const size_t n = i / 4;
       return "texel (" + std::to_string(n % width) + ", " + std::to_string(n / width) + ") is " +
              std::to_string(got[i]) + " " + std::to_string(got[i + 1]) + " " + std::to_string(got[i + 2]) + " " +
-             std::to_string(got[i + 3]) + ", not " + std::to_string(want[i]) + " " + std::to_string(want[i + 1]) +
-             " " + std::to_string(want[i + 2]) + " " + std::to_string(want[i + 3]);
+             std::to_string(got[i + 3]) + ", not " + std::to_string(want[i]) + " " + std::to_string(want[i + 1]) + " " +
+             std::to_string(want[i + 2]) + " " + std::to_string(want[i + 3]);
     }
   return "";
 }
@@ -175,8 +175,7 @@ std::vector<Case> tga_cases() {
       {"grey_alpha_top_right.tga", tga(3, 3, 2, 16, 0x38, grey_alpha({0, 200, 10, 128, 1, 255})), p},
       // Run-length: a run of 2, a raw packet across the row end, a run of 2
       // ending the picture.
-      {"grey_alpha_rle.tga",
-       tga(11, 3, 2, 16, 0x28, {0x81, 77, 0, 0x01, 0, 0, 255, 9, 0x81, 60, 255}),
+      {"grey_alpha_rle.tga", tga(11, 3, 2, 16, 0x28, {0x81, 77, 0, 0x01, 0, 0, 255, 9, 0x81, 60, 255}),
        grey(3, 2, {77, 77, 0, 255, 60, 60})},
       {"grey_alpha_rle_tall.tga", tga(11, 1, 200, 16, 0x28, tall), grey(1, 200, tall_levels)},
       // A cut run-length stream is still refused.
@@ -187,10 +186,9 @@ std::vector<Case> tga_cases() {
       {"grey_with_map_rle.tga", tga(11, 2, 1, 8, 0x28, {0x81, 1}, {0, 0, 255, 0, 255, 0}, 24), grey(2, 1, {1, 1})},
       // True colour with a colour map: the pixels after the map.
       {"true_colour_with_map.tga", tga(2, 2, 1, 24, 0x20, {30, 20, 10, 0, 0, 250}, {1, 2, 3, 4, 5, 6}, 24), colours},
-      {"true_colour_with_map_rle.tga", tga(10, 2, 1, 24, 0x20, {0x01, 30, 20, 10, 0, 0, 250}, {1, 2, 3}, 24),
+      {"true_colour_with_map_rle.tga", tga(10, 2, 1, 24, 0x20, {0x01, 30, 20, 10, 0, 0, 250}, {1, 2, 3}, 24), colours},
+      {"true_colour_32_with_map.tga", tga(2, 2, 1, 32, 0x28, {30, 20, 10, 0, 0, 0, 250, 255}, {1, 2, 3, 4}, 32),
        colours},
-      {"true_colour_32_with_map.tga",
-       tga(2, 2, 1, 32, 0x28, {30, 20, 10, 0, 0, 0, 250, 255}, {1, 2, 3, 4}, 32), colours},
       // A map of indices 2-4, and one of 15-bit entries (x rrrrr ggggg bbbbb).
       {"map_from_2.tga", tga(1, 3, 1, 8, 0x20, {4, 2, 3}, {30, 20, 10, 0, 0, 250, 9, 9, 9}, 24, 2),
        Picture{3, 1, {{9, 9, 9}, {10, 20, 30}, {250, 0, 0}}}},
@@ -210,8 +208,8 @@ std::vector<Case> tga_cases() {
 
 // A PCX file: header, the plane lines of each row (each `line` bytes, given
 // whole), raw or run-length, then the 256-colour palette when given.
-File pcx(uint8_t bits, uint8_t planes, uint16_t width, uint16_t height, uint16_t line, bool rle,
-         const File &palette16, uint16_t palette_info, const std::vector<File> &lines, const File &palette256 = {}) {
+File pcx(uint8_t bits, uint8_t planes, uint16_t width, uint16_t height, uint16_t line, bool rle, const File &palette16,
+         uint16_t palette_info, const std::vector<File> &lines, const File &palette256 = {}) {
   File b = {10, 5, uint8_t(rle ? 1 : 0), bits};
   put16le(b, 0);
   put16le(b, 0);
@@ -321,19 +319,19 @@ std::vector<Case> pcx_cases() {
       // No palette in a colour picture: its colours are not in the file.
       {"colour8_without_palette.pcx", pcx(8, 1, 4, 3, 4, true, {}, 1, eight), kRefused},
       // A header palette all black: neither are these.
-      {"packed4_black_palette.pcx", pcx(4, 1, 5, 2, 4, true, {}, 1, {nibbles(top, 4), nibbles(bottom, 4)}),
-       kRefused},
+      {"packed4_black_palette.pcx", pcx(4, 1, 5, 2, 4, true, {}, 1, {nibbles(top, 4), nibbles(bottom, 4)}), kRefused},
       {"planar4_black_palette.pcx", pcx(1, 4, 5, 2, 2, true, {}, 1, planar), kRefused},
       // One row, one column, one pixel.
       {"cga_one_row.pcx", pcx(2, 1, 5, 1, 2, true, pal, 1, {two_bits[0]}), indexed(5, 1, {0, 1, 2, 3, 1}, pal)},
       {"rle8_one_column.pcx", pcx(8, 1, 1, 3, 2, true, {}, 1, {{10, 0}, {0, 0}, {255, 7}}, pal256),
        indexed(1, 3, {10, 0, 255}, pal256)},
-      {"rgb_one_pixel.pcx", pcx(8, 3, 1, 1, 2, false, {}, 1, {{200, 9}, {100, 9}, {50, 9}}), Picture{1, 1, {{200, 100, 50}}}},
+      {"rgb_one_pixel.pcx", pcx(8, 3, 1, 1, 2, false, {}, 1, {{200, 9}, {100, 9}, {50, 9}}),
+       Picture{1, 1, {{200, 100, 50}}}},
       {"raw1_one_row.pcx", pcx(1, 1, 10, 1, 2, false, {}, 1, {mono[0]}),
        Picture{10, 1, std::vector<Rgb>(bw.pixels.begin(), bw.pixels.begin() + 10)}},
       // Red, green, blue and a fourth plane.
-      {"rgba_planes.pcx", pcx(8, 4, 2, 2, 2, true, {}, 1,
-                              {{200, 0}, {100, 0}, {50, 0}, {255, 0}, {1, 9}, {2, 9}, {3, 9}, {0, 0}}),
+      {"rgba_planes.pcx",
+       pcx(8, 4, 2, 2, 2, true, {}, 1, {{200, 0}, {100, 0}, {50, 0}, {255, 0}, {1, 9}, {2, 9}, {3, 9}, {0, 0}}),
        Picture{2, 2, {{200, 100, 50}, {0, 0, 0}, {1, 2, 3}, {9, 9, 9}}}},
       // A row missing.
       {"packed4_cut.pcx", pcx(4, 1, 5, 2, 4, true, pal, 1, {nibbles(top, 4)}), kRefused},
@@ -454,19 +452,17 @@ Case dxt(const char *name, const char *fourcc, uint32_t width, uint32_t height,
 
 std::vector<Case> dds_cases() {
   // Four-colour blocks of distinct colours and index patterns.
-  const std::vector<ColourBlock> four = {
-      {0xf800, 0x001f, 0x1b1b1b1b}, {0x07e0, 0x0010, 0xe4e4e4e4}, {0xffe0, 0x8410, 0x4e4e4e4e}, {0xfc1f, 0x0400, 0x39c6a55a}};
+  const std::vector<ColourBlock> four = {{0xf800, 0x001f, 0x1b1b1b1b},
+                                         {0x07e0, 0x0010, 0xe4e4e4e4},
+                                         {0xffe0, 0x8410, 0x4e4e4e4e},
+                                         {0xfc1f, 0x0400, 0x39c6a55a}};
   // c0 < c1 and c0 == c1.
   const std::vector<ColourBlock> low_first = {{0x001f, 0xf800, 0xe4e4e4e4}, {0x8410, 0x8410, 0xfedcba98}};
   return {
-      dxt("padded_8x6.dds", "DXT1", 8, 6, four),
-      dxt("padded_2x2.dds", "DXT1", 2, 2, {four[1]}),
-      dxt("padded_5x7.dds", "DXT1", 5, 7, four),
-      dxt("whole_8x4.dds", "DXT1", 8, 4, {four[0], four[3]}),
-      dxt("three_colour.dds", "DXT1", 8, 4, low_first),
-      dxt("dxt3_low_first.dds", "DXT3", 8, 4, low_first),
-      dxt("dxt5_low_first.dds", "DXT5", 8, 4, low_first),
-      dxt("dxt5_low_first_5x3.dds", "DXT5", 5, 3, low_first),
+      dxt("padded_8x6.dds", "DXT1", 8, 6, four),          dxt("padded_2x2.dds", "DXT1", 2, 2, {four[1]}),
+      dxt("padded_5x7.dds", "DXT1", 5, 7, four),          dxt("whole_8x4.dds", "DXT1", 8, 4, {four[0], four[3]}),
+      dxt("three_colour.dds", "DXT1", 8, 4, low_first),   dxt("dxt3_low_first.dds", "DXT3", 8, 4, low_first),
+      dxt("dxt5_low_first.dds", "DXT5", 8, 4, low_first), dxt("dxt5_low_first_5x3.dds", "DXT5", 5, 3, low_first),
   };
 }
 
@@ -566,9 +562,7 @@ TEST_F(GLTest, ImageTargaGreyAlphaAndColourMapsLoadAsTheFileSays) { expect_cases
 
 TEST_F(GLTest, ImagePcxOfEveryPaletteFormAndRawRowsLoadsItsColours) { expect_cases(pcx_cases()); }
 
-TEST_F(GLTest, ImageNetpbmSamplesScaleToTheNearest8BitValueAndTextBitmapsNeedNoSpaces) {
-  expect_cases(pnm_cases());
-}
+TEST_F(GLTest, ImageNetpbmSamplesScaleToTheNearest8BitValueAndTextBitmapsNeedNoSpaces) { expect_cases(pnm_cases()); }
 
 TEST_F(GLTest, ImageDxtLoadsAtItsOwnSizeAndDecodesColourBlocksByTheirFormatsRules) { expect_cases(dds_cases()); }
 
@@ -603,13 +597,16 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 // stretch of the picture's own range.
 TEST_F(GLTest, ImageNonStandardSamplesConvertByFixedRulesWhateverThePictureHolds) {
   const std::vector<SampleCase> cases = {
-      {"uint16", row_bitmap<uint16_t>(FIT_UINT16, 4, {1000, 8300, 9000, 65535}),
+      {"uint16",
+       row_bitmap<uint16_t>(FIT_UINT16, 4, {1000, 8300, 9000, 65535}),
        {{3, 3, 3}, {32, 32, 32}, {35, 35, 35}, {255, 255, 255}}},
       {"uint16 dark", row_bitmap<uint16_t>(FIT_UINT16, 2, {255, 256}), {{0, 0, 0}, {1, 1, 1}}},
       {"rgb16", row_bitmap<uint16_t>(FIT_RGB16, 2, {1000, 8300, 65535, 0, 255, 256}), {{3, 32, 255}, {0, 0, 1}}},
-      {"rgba16", row_bitmap<uint16_t>(FIT_RGBA16, 2, {1000, 8300, 65535, 0, 0, 0, 0, 65535}),
+      {"rgba16",
+       row_bitmap<uint16_t>(FIT_RGBA16, 2, {1000, 8300, 65535, 0, 0, 0, 0, 65535}),
        {{3, 32, 255}, {0, 0, 0}}},
-      {"float", row_bitmap<float>(FIT_FLOAT, 6, {-0.5, 0.5, 0.002, 1.0, 7.0, kNaN}),
+      {"float",
+       row_bitmap<float>(FIT_FLOAT, 6, {-0.5, 0.5, 0.002, 1.0, 7.0, kNaN}),
        {{0, 0, 0}, {128, 128, 128}, {1, 1, 1}, {255, 255, 255}, {255, 255, 255}, {0, 0, 0}}},
       {"rgbf", row_bitmap<float>(FIT_RGBF, 2, {0.25, -1, 2, 0.1, 0.8, kNaN}), {{64, 0, 255}, {26, 204, 0}}},
       {"rgbaf", row_bitmap<float>(FIT_RGBAF, 2, {0.25, 0.5, 0.75, 0, 1, 1, 1, 1}), {{64, 128, 191}, {255, 255, 255}}},

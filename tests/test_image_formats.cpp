@@ -57,9 +57,9 @@ std::string first_extension(FREE_IMAGE_FORMAT fif) {
   return list.substr(0, list.find(','));
 }
 
-// A 64 x 64 picture (square, as icons must be, and large enough for JPEG 2000) saved in the first form the format writes: 24 or 32 bits,
-// 8-bit grey, 1 bit, or floating point for the high-dynamic-range formats.
-// False when FreeImage writes none of them.
+// A 64 x 64 picture (square, as icons must be, and large enough for JPEG 2000) saved in the first form the format
+// writes: 24 or 32 bits, 8-bit grey, 1 bit, or floating point for the high-dynamic-range formats. False when FreeImage
+// writes none of them.
 bool save_picture(FREE_IMAGE_FORMAT fif, const std::string &file) {
   FIBITMAP *base = FreeImage_Allocate(64, 64, 24);
   for (unsigned y = 0; y < 64; ++y)
@@ -141,9 +141,9 @@ TEST_F(GLTest, EveryFormatFreeImageWritesLoadsAsFreeImageReadsIt) {
 
 TEST_F(GLTest, ReadOnlyFormatsLoadAsFreeImageReadsThem) {
   fx::Texture_InitSystem();
-  for (const char *name : {"picture.cut", "picture.koa", "picture.lbm", "picture.pcx", "picture24.pcx", "picture.ras",
-                           "picture.sgi", "picture.xbm", "picture.dds", "picture_dxt1.dds", "picture.mng", "picture.psd",
-                           "picture_rle.psd"}) {
+  for (const char *name :
+       {"picture.cut", "picture.koa", "picture.lbm", "picture.pcx", "picture24.pcx", "picture.ras", "picture.sgi",
+        "picture.xbm", "picture.dds", "picture_dxt1.dds", "picture.mng", "picture.psd", "picture_rle.psd"}) {
     const std::string file = std::string(FX_TEST_DATA_DIR) + "/images/" + name;
     if (!FreeImage_FIFSupportsReading(FreeImage_GetFIFFromFilename(file.c_str()))) {
       // Formats this FreeImage knows by name only (MNG in the Windows lane).
@@ -164,10 +164,13 @@ TEST_F(GLTest, TrueColourFixturesShowTheirPicture) {
   };
   // Output row y is the picture's row y (top first), mirrored: output
   // (x, y) is the picture's (3 - x, y). Black is the colour key.
-  const Pick picks[] = {{0, 0, {0, 0, 0, 0}}, {3, 0, {255, 0, 0, 255}}, {0, 2, {200, 200, 200, 255}},
-                        {2, 2, {1, 0, 0, 255}}, {1, 1, {255, 0, 255, 255}}};
-  for (const char *name :
-       {"picture24.pcx", "picture.ras", "picture.sgi", "picture.dds", "picture.mng", "picture.psd", "picture_rle.psd"}) {
+  const Pick picks[] = {{0, 0, {0, 0, 0, 0}},
+                        {3, 0, {255, 0, 0, 255}},
+                        {0, 2, {200, 200, 200, 255}},
+                        {2, 2, {1, 0, 0, 255}},
+                        {1, 1, {255, 0, 255, 255}}};
+  for (const char *name : {"picture24.pcx", "picture.ras", "picture.sgi", "picture.dds", "picture.mng", "picture.psd",
+                           "picture_rle.psd"}) {
     const std::string file = std::string(FX_TEST_DATA_DIR) + "/images/" + name;
     if (!FreeImage_FIFSupportsReading(FreeImage_GetFIFFromFilename(file.c_str()))) continue;
     const ofx_handle t = held(fx::Texture_Load(file.c_str()));

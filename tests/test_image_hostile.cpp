@@ -283,9 +283,9 @@ TEST_F(GLTest, PicturesNamedAsAnotherFormatGiveZero) {
   // The PICT decoder once hung on any picture named .pict; formats without a
   // signature (TARGA, CUT, KOALA, WBMP) still refuse one that carries another
   // format's.
-  for (const char *name : {"picture.pict", "picture.pct", "picture.bmp", "picture.jpg", "picture.gif", "picture.tga",
-                           "picture.cut", "picture.koa", "picture.wbmp", "picture.psd", "picture.dds", "picture.ico",
-                           "picture.pcx", "picture.ppm"}) {
+  for (const char *name :
+       {"picture.pict", "picture.pct", "picture.bmp", "picture.jpg", "picture.gif", "picture.tga", "picture.cut",
+        "picture.koa", "picture.wbmp", "picture.psd", "picture.dds", "picture.ico", "picture.pcx", "picture.ppm"}) {
     const std::string file = dir.path(name);
     write_file(file, png);
     rec::start();

@@ -87,7 +87,7 @@ FIBITMAP *reference(const std::string &file) {
   // 16-bit greys by their top 8 bits, as 16-bit colours already are; never
   // FreeImage's stretch from a picture's own minimum to its maximum.
   const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib);
-  FIBITMAP *standard = type == FIT_BITMAP  ? nullptr
+  FIBITMAP *standard = type == FIT_BITMAP   ? nullptr
                        : type == FIT_UINT16 ? FreeImage_ConvertTo8Bits(dib)
                                             : FreeImage_ConvertToStandardType(dib, TRUE);
   FIBITMAP *rgba = FreeImage_ConvertTo32Bits(standard ? standard : dib);
@@ -113,9 +113,9 @@ int compare(ofx_handle t, FIBITMAP *ref, const std::string &what, bool colours =
     }
   const int outside[][2] = {{-1, 0}, {w, 0}, {0, -1}, {0, h}, {w, h}, {-1, h - 1}, {INT32_MIN, 0}, {0, INT32_MAX}};
   for (const auto &p : outside)
-    EXPECT_EQ(fx::Texture_PickRed(t, p[0], p[1]) | fx::Texture_PickGreen(t, p[0], p[1]) |
-                  fx::Texture_PickBlue(t, p[0], p[1]),
-              0)
+    EXPECT_EQ(
+        fx::Texture_PickRed(t, p[0], p[1]) | fx::Texture_PickGreen(t, p[0], p[1]) | fx::Texture_PickBlue(t, p[0], p[1]),
+        0)
         << what << " at (" << p[0] << ", " << p[1] << ")";
   return wrong;
 }

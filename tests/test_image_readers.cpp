@@ -130,7 +130,8 @@ TEST(ImageReaders, EveryFormatHasOneRowAndRefusedOnesNoReader) {
     EXPECT_EQ(row.refused, row.read == nullptr) << row.family;
   }
   for (int f = 0; f < FreeImage_GetFIFCount(); ++f)
-    EXPECT_NE(format_row(static_cast<FREE_IMAGE_FORMAT>(f)), nullptr) << FreeImage_GetFormatFromFIF(static_cast<FREE_IMAGE_FORMAT>(f));
+    EXPECT_NE(format_row(static_cast<FREE_IMAGE_FORMAT>(f)), nullptr)
+        << FreeImage_GetFormatFromFIF(static_cast<FREE_IMAGE_FORMAT>(f));
 }
 
 namespace {
@@ -142,8 +143,8 @@ void put32be(File &b, uint32_t v) {
 
 File ras(uint32_t width, uint32_t height, uint32_t depth, uint32_t type, const File &map, const File &data) {
   File b;
-  for (uint32_t v : {0x59a66a95u, width, height, depth, static_cast<uint32_t>(data.size()), type,
-                     map.empty() ? 0u : 1u, static_cast<uint32_t>(map.size())})
+  for (uint32_t v : {0x59a66a95u, width, height, depth, static_cast<uint32_t>(data.size()), type, map.empty() ? 0u : 1u,
+                     static_cast<uint32_t>(map.size())})
     put32be(b, v);
   b.insert(b.end(), map.begin(), map.end());
   b.insert(b.end(), data.begin(), data.end());
@@ -163,8 +164,8 @@ TEST(ImageReaders, SunRasterBecomesRawRowsItDecodesRight) {
   ASSERT_TRUE(plan_image(FIF_RAS, Bytes{rle.data(), rle.size()}, plan));
   ASSERT_TRUE(plan.rewritten);
   EXPECT_EQ(plan.bytes.size(), 32u + 3 * 3 + 1);
-  EXPECT_EQ(plan.bytes[15], 24);  // depth
-  EXPECT_EQ(plan.bytes[23], 1);   // the standard type, raw
+  EXPECT_EQ(plan.bytes[15], 24);                                                          // depth
+  EXPECT_EQ(plan.bytes[23], 1);                                                           // the standard type, raw
   EXPECT_EQ(File(plan.bytes.begin() + 32, plan.bytes.begin() + 35), (File{30, 20, 10}));  // BGR
 
   const File mono = ras(8, 1, 1, 1, {}, {0x0f, 0});

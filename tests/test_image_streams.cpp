@@ -117,8 +117,8 @@ void expect_texture(ofx_handle t, const Picture &p, const std::string &what) {
       if (q[0] != c.r || q[1] != c.g || q[2] != c.b || q[3] != alpha) {
         if (wrong++ == 0)
           ADD_FAILURE() << what << ": texel (" << x << ", " << y << ") is " << int(q[0]) << " " << int(q[1]) << " "
-                        << int(q[2]) << " " << int(q[3]) << ", the picture has " << int(c.r) << " " << int(c.g)
-                        << " " << int(c.b);
+                        << int(q[2]) << " " << int(q[3]) << ", the picture has " << int(c.r) << " " << int(c.g) << " "
+                        << int(c.b);
       }
     }
   EXPECT_EQ(wrong, 0) << what << ": texels differ from the picture";
@@ -182,8 +182,8 @@ File filtered_rows(const Picture &p, bool interlaced) {
                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
   const int whole[1][4] = {{0, 0, 1, 1}};
   File rows;
-  for (const auto &pass : interlaced ? std::vector<const int *>(std::begin(kPass), std::end(kPass))
-                                     : std::vector<const int *>{whole[0]}) {
+  for (const auto &pass :
+       interlaced ? std::vector<const int *>(std::begin(kPass), std::end(kPass)) : std::vector<const int *>{whole[0]}) {
     const int x0 = pass[0], y0 = pass[1], dx = pass[2], dy = pass[3];
     if (x0 >= p.width) continue;
     for (int y = y0; y < p.height; y += dy) {
@@ -399,7 +399,7 @@ File fujifilm_exif() {
   put32le(t, 1);
   put32le(t, 26);
   put32le(t, 0);
-  put16le(t, 1);  // the Exif directory at 26
+  put16le(t, 1);       // the Exif directory at 26
   put16le(t, 0x927c);  // the maker note
   put16le(t, 7);
   put32le(t, 12);
@@ -681,7 +681,9 @@ TEST_F(GLTest, HostileJpegsInsideOtherImagesLoadNoWorseThanAlone) {
   ImageDir dir;
   const std::vector<std::string> jpegs = hostile_jpegs();
   ASSERT_GE(jpegs.size(), 5u);
-  const Picture merged = picture(3, 2, [](int x, int y) { return Rgb{uint8_t(60 + x * 50), uint8_t(200 - y * 90), 7}; });
+  const Picture merged = picture(3, 2, [](int x, int y) {
+    return Rgb{uint8_t(60 + x * 50), uint8_t(200 - y * 90), 7};
+  });
   for (const std::string &path : jpegs) {
     const File jpeg = read_bytes(path);
     const std::string name = std::filesystem::path(path).stem().string();
@@ -911,8 +913,10 @@ TEST_F(GLTest, GifShortOfItsRowsGivesNoTexture) {
   EXPECT_EQ(fx::Texture_Load(file.c_str()), 0);
   EXPECT_EQ(rec::take(), rec::Calls{});
   // Whole, and interlaced pictures of 2 and 5 rows, load with their pixels.
-  for (const GifFrame &f : {GifFrame{6, 5, gif_index}, GifFrame{6, 2, gif_index, true}, GifFrame{6, 5, gif_index, true}}) {
-    const std::string name = dir.path("whole_" + std::to_string(f.height) + (f.interlaced ? "_interlaced" : "") + ".gif");
+  for (const GifFrame &f :
+       {GifFrame{6, 5, gif_index}, GifFrame{6, 2, gif_index, true}, GifFrame{6, 5, gif_index, true}}) {
+    const std::string name =
+        dir.path("whole_" + std::to_string(f.height) + (f.interlaced ? "_interlaced" : "") + ".gif");
     write_file(name, gif_file(f));
     expect_texture(held(fx::Texture_Load(name.c_str())), gif_picture(f.width, f.height), name);
   }
@@ -958,8 +962,7 @@ TEST(ImageStreams, PngCheckInflatesExactlyTheRows) {
       {"bytes after the stream's end", false, trailing, 1000, true},
       {"interlaced", true, zlib_stream(adam7), 1000, true},
       {"interlaced, read as not interlaced", false, zlib_stream(adam7), 1000, false},
-      {"interlaced, rows one byte short", true,
-       zlib_stream(File(adam7.begin(), adam7.end() - 1)), 1000, false},
+      {"interlaced, rows one byte short", true, zlib_stream(File(adam7.begin(), adam7.end() - 1)), 1000, false},
   };
   for (const Case &c : cases) {
     const File png = png_with_stream(200, 70, c.interlaced, c.stream, std::min(c.idat_size, c.stream.size()));

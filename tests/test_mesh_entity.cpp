@@ -41,10 +41,10 @@ TEST(MeshEntity, SurfaceSlotsClampToAppend) {
       {"count - 1 replaces the last, count appends", {{S1, 0}, {S2, 1}, {S3, 1}, {S1, 2}}, {S1, S3, S1, 0}},
       {"far slot appends at the end", {{S1, 0}, {S2, 2554}}, {S1, S2, 0, 0}},
       {"the same surface twice counts twice", {{S1, 0}, {S1, 1}}, {S1, S1, 0, 0}},
-      {"0 empties a slot, the next store there counts again", {{S1, 0}, {S2, 1}, {0, 0}, {S3, 0}, {S1, 3}},
+      {"0 empties a slot, the next store there counts again",
+       {{S1, 0}, {S2, 1}, {0, 0}, {S3, 0}, {S1, 3}},
        {S3, S2, 0, S1}},
-      {"negative and too-large slots change nothing", {{S1, 0}, {S2, -1}, {S2, 2555}, {S2, INT32_MIN}},
-       {S1, 0, 0, 0}},
+      {"negative and too-large slots change nothing", {{S1, 0}, {S2, -1}, {S2, 2555}, {S2, INT32_MIN}}, {S1, 0, 0, 0}},
   };
   for (const auto &c : cases) {
     const ofx_handle e = held(fx::Entity_Make());

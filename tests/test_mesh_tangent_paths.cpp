@@ -32,8 +32,8 @@ struct HostMesh {
   size_t vertices() const { return verts.size() / 3; }
 
   std::vector<float> reference() const {
-    const reference::TangentMesh m{verts.data(), normals.data(), coords.data(), tris.data(), vertices(),
-                                   tris.size() / 3};
+    const reference::TangentMesh m{verts.data(), normals.data(), coords.data(),
+                                   tris.data(),  vertices(),     tris.size() / 3};
     std::vector<float> sums(6 * vertices()), out(4 * vertices());
     reference::tangents(m, sums.data(), out.data());
     return out;

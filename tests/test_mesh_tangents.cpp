@@ -212,7 +212,7 @@ namespace {
 // The plain scalar steps (tests/support/tangent_reference.cpp) on the same arrays.
 std::vector<Frame> reference_frames(const Mesh &m) {
   const size_t n = m.verts.size() / 3;
-  const reference::TangentMesh mesh{m.verts.data(), m.normals.data(), m.coords.data(), m.tris.data(), n,
+  const reference::TangentMesh mesh{m.verts.data(),   m.normals.data(), m.coords.data(), m.tris.data(), n,
                                     m.tris.size() / 3};
   std::vector<float> sums(6 * n);
   std::vector<Frame> out(n);
@@ -244,9 +244,8 @@ TEST(MeshTangents, EveryStepRoundsToFloatAsWritten) {
   EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(Frame)), 0);
   for (size_t k = 0; k < got.size(); ++k) {
     if (std::memcmp(&got[k], &want[k], sizeof(Frame)) != 0) {
-      ADD_FAILURE() << "vertex " << k << ": " << got[k][0] << " " << got[k][1] << " " << got[k][2] << " "
-                    << got[k][3] << " want " << want[k][0] << " " << want[k][1] << " " << want[k][2] << " "
-                    << want[k][3];
+      ADD_FAILURE() << "vertex " << k << ": " << got[k][0] << " " << got[k][1] << " " << got[k][2] << " " << got[k][3]
+                    << " want " << want[k][0] << " " << want[k][1] << " " << want[k][2] << " " << want[k][3];
       break;
     }
   }

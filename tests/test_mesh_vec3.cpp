@@ -27,32 +27,89 @@ TEST(MeshVec3, Operations) {
     float tol;  // 0: exact
   };
   const Case cases[] = {
-      {"cross", [] { return ofx::cross({1, 2, 3}, {4, 5, 6}); }, {-3, 6, -3}, 0},
-      {"dot", [] { return Vec3{ofx::dot({1, 2, 3}, {4, 5, 6}), 0, 0}; }, {32, 0, 0}, 0},
+      {"cross",
+       [] {
+         return ofx::cross({1, 2, 3}, {4, 5, 6});
+       },
+       {-3, 6, -3},
+       0},
+      {"dot",
+       [] {
+         return Vec3{ofx::dot({1, 2, 3}, {4, 5, 6}), 0, 0};
+       },
+       {32, 0, 0},
+       0},
       {"normalize rounds each step",
        [] {
          Vec3 v{3, 4, 12};
          return ofx::normalize(v);
        },
-       {3.0f * (1.0f / 13.0f), 4.0f * (1.0f / 13.0f), 12.0f * (1.0f / 13.0f)}, 0},
+       {3.0f * (1.0f / 13.0f), 4.0f * (1.0f / 13.0f), 12.0f * (1.0f / 13.0f)},
+       0},
       {"divide multiplies by the float reciprocal",
        [] {
          Vec3 v{1, 3, 10};
          return ofx::divide(v, 3);
        },
-       {1.0f * (1.0f / 3.0f), 3.0f * (1.0f / 3.0f), 10.0f * (1.0f / 3.0f)}, 0},
-      {"rotateZ quarter turn", [=] { Vec3 v{1, 0, 0}; return ofx::rotateZ(v, pi / 2); }, {0, 1, 0}, 1e-7f},
-      {"rotateX quarter turn", [=] { Vec3 v{0, 1, 0}; return ofx::rotateX(v, pi / 2); }, {0, 0, 1}, 1e-7f},
-      {"rotateY quarter turn", [=] { Vec3 v{0, 0, 1}; return ofx::rotateY(v, pi / 2); }, {1, 0, 0}, 1e-7f},
-      {"rotateX leaves x", [=] { Vec3 v{5, 1, 2}; return ofx::rotateX(v, pi); }, {5, -1, -2}, 1e-6f},
-      {"rotateY leaves y", [=] { Vec3 v{1, 5, 2}; return ofx::rotateY(v, pi); }, {-1, 5, -2}, 1e-6f},
-      {"rotateZ leaves z", [=] { Vec3 v{1, 2, 5}; return ofx::rotateZ(v, pi); }, {-1, -2, 5}, 1e-6f},
+       {1.0f * (1.0f / 3.0f), 3.0f * (1.0f / 3.0f), 10.0f * (1.0f / 3.0f)},
+       0},
+      {"rotateZ quarter turn",
+       [=] {
+         Vec3 v{1, 0, 0};
+         return ofx::rotateZ(v, pi / 2);
+       },
+       {0, 1, 0},
+       1e-7f},
+      {"rotateX quarter turn",
+       [=] {
+         Vec3 v{0, 1, 0};
+         return ofx::rotateX(v, pi / 2);
+       },
+       {0, 0, 1},
+       1e-7f},
+      {"rotateY quarter turn",
+       [=] {
+         Vec3 v{0, 0, 1};
+         return ofx::rotateY(v, pi / 2);
+       },
+       {1, 0, 0},
+       1e-7f},
+      {"rotateX leaves x",
+       [=] {
+         Vec3 v{5, 1, 2};
+         return ofx::rotateX(v, pi);
+       },
+       {5, -1, -2},
+       1e-6f},
+      {"rotateY leaves y",
+       [=] {
+         Vec3 v{1, 5, 2};
+         return ofx::rotateY(v, pi);
+       },
+       {-1, 5, -2},
+       1e-6f},
+      {"rotateZ leaves z",
+       [=] {
+         Vec3 v{1, 2, 5};
+         return ofx::rotateZ(v, pi);
+       },
+       {-1, -2, 5},
+       1e-6f},
       {"rotateAxis about (1,1,1) by a third of a turn",
-       [=] { Vec3 v{1, 0, 0}; return ofx::rotateAxis(v, 2 * pi / 3, {r3, r3, r3}); }, {0, 1, 0}, 1e-6f},
+       [=] {
+         Vec3 v{1, 0, 0};
+         return ofx::rotateAxis(v, 2 * pi / 3, {r3, r3, r3});
+       },
+       {0, 1, 0},
+       1e-6f},
       {"rotateAxis about z is rotateZ",
-       [=] { Vec3 v{0.3f, 0.7f, 2}; return ofx::rotateAxis(v, 0.4f, {0, 0, 1}); },
+       [=] {
+         Vec3 v{0.3f, 0.7f, 2};
+         return ofx::rotateAxis(v, 0.4f, {0, 0, 1});
+       },
        {0.3f * float(std::cos(0.4f)) - 0.7f * float(std::sin(0.4f)),
-        0.3f * float(std::sin(0.4f)) + 0.7f * float(std::cos(0.4f)), 2}, 1e-7f},
+        0.3f * float(std::sin(0.4f)) + 0.7f * float(std::cos(0.4f)), 2},
+       1e-7f},
   };
   for (const auto &c : cases) {
     const Vec3 got = c.run();

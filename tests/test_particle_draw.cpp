@@ -158,9 +158,9 @@ TEST_F(ParticleDraw, ASquareCoversItsSideAroundTheCentreInHostPixels) {
   glClear(GL_COLOR_BUFFER_BIT);
   glDisable(GL_BLEND);
   const ofx_handle red = solid_texture({255, 0, 0, 255});
-  fx::part(kind(1, 0), 64, 32, 16, 0, 0, 0);        // host x 56-71, y 24-39
+  fx::part(kind(1, 0), 64, 32, 16, 0, 0, 0);           // host x 56-71, y 24-39
   fx::part(kind(1, 0, 0, red), 140, 100, 8, 0, 0, 0);  // host x 136-143, y 96-103
-  fx::part(kind(1, 0), 200, 100, 8, 0, 0, 0);       // untextured after a textured one
+  fx::part(kind(1, 0), 200, 100, 8, 0, 0, 0);          // untextured after a textured one
   fx::Render_Particle2D();
   auto host = [](int x, int y) { return fxtest::read_pixel(x, fxtest::kHeight - 1 - y); };
   struct Probe {
@@ -168,9 +168,9 @@ TEST_F(ParticleDraw, ASquareCoversItsSideAroundTheCentreInHostPixels) {
     std::array<int, 3> rgb;
   };
   const Probe probes[] = {
-      {56, 24, {255, 255, 255}}, {71, 24, {255, 255, 255}}, {56, 39, {255, 255, 255}}, {71, 39, {255, 255, 255}},
-      {64, 32, {255, 255, 255}}, {55, 32, {0, 0, 0}},       {72, 32, {0, 0, 0}},       {64, 23, {0, 0, 0}},
-      {64, 40, {0, 0, 0}},       {136, 96, {255, 0, 0}},    {143, 103, {255, 0, 0}},   {135, 100, {0, 0, 0}},
+      {56, 24, {255, 255, 255}}, {71, 24, {255, 255, 255}},  {56, 39, {255, 255, 255}},   {71, 39, {255, 255, 255}},
+      {64, 32, {255, 255, 255}}, {55, 32, {0, 0, 0}},        {72, 32, {0, 0, 0}},         {64, 23, {0, 0, 0}},
+      {64, 40, {0, 0, 0}},       {136, 96, {255, 0, 0}},     {143, 103, {255, 0, 0}},     {135, 100, {0, 0, 0}},
       {144, 100, {0, 0, 0}},     {196, 96, {255, 255, 255}}, {203, 103, {255, 255, 255}}, {204, 100, {0, 0, 0}},
   };
   for (const auto &p : probes) {

@@ -63,7 +63,13 @@ TEST(ParticleRecords, NewRecordsHoldTheirDefaultsAndZeroElsewhere) {
 TEST(ParticleRecords, WeightIsHeldAsDoubleAndReadBackNarrowed) {
   const ofx_handle p = held(fx::CreateParticle(0));
   EXPECT_EQ(fx::Particle_GetWeight(p), 0.01f);
-  const float weights[] = {0.1f, -2.5f, 1e-30f, 3e38f, 0.0f, -0.0f, std::numeric_limits<float>::infinity(),
+  const float weights[] = {0.1f,
+                           -2.5f,
+                           1e-30f,
+                           3e38f,
+                           0.0f,
+                           -0.0f,
+                           std::numeric_limits<float>::infinity(),
                            std::numeric_limits<float>::denorm_min()};
   for (float w : weights) {
     fx::Particle_SetWeight(p, w);

@@ -102,7 +102,8 @@ TEST_F(GLTest, LoadedTwoByTwoPictureIsTurnedOnBothAxes) {
     const char *file;
     int bpp;
   };
-  for (const Case &c : {Case{FIF_PNG, "abcd.png", 24}, Case{FIF_BMP, "abcd.bmp", 24}, Case{FIF_PNG, "abcd32.png", 32}}) {
+  for (const Case &c :
+       {Case{FIF_PNG, "abcd.png", 24}, Case{FIF_BMP, "abcd.bmp", 24}, Case{FIF_PNG, "abcd32.png", 32}}) {
     const std::string file = dir.save(bitmap_of(2, 2, c.bpp, picture), c.format, c.file);
     glDisable(GL_TEXTURE_2D);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -113,16 +114,19 @@ TEST_F(GLTest, LoadedTwoByTwoPictureIsTurnedOnBothAxes) {
     const Record &r = record(t);
     // Level 0 first, then GLU's chain from the same size; then the check
     // that GL holds every level, which never takes the host's GL errors.
-    const std::string glu = call("gluBuild2DMipmaps", GL_TEXTURE_2D, GL_RGBA, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, rec::ptr);
+    const std::string glu =
+        call("gluBuild2DMipmaps", GL_TEXTURE_2D, GL_RGBA, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, rec::ptr);
     EXPECT_NE(std::find(calls.begin(), calls.end(), glu), calls.end()) << c.file;
-    EXPECT_EQ(std::find_if(calls.begin(), calls.end(), [](const std::string &s) { return s.rfind("glGetError", 0) == 0; }),
-              calls.end())
+    EXPECT_EQ(
+        std::find_if(calls.begin(), calls.end(), [](const std::string &s) { return s.rfind("glGetError", 0) == 0; }),
+        calls.end())
         << c.file;
     calls.resize(std::min<size_t>(calls.size(), 5));
-    EXPECT_EQ(calls, rec::calls({call("glGetIntegerv", GL_MAX_TEXTURE_SIZE, rec::ptr),
-                                 call("glPixelStorei", GL_UNPACK_ALIGNMENT, 1), call("glGenTextures", 1, rec::ptr),
-                                 call("glBindTexture", GL_TEXTURE_2D, r.glTexture),
-                                 call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, rec::ptr)}))
+    EXPECT_EQ(
+        calls,
+        rec::calls({call("glGetIntegerv", GL_MAX_TEXTURE_SIZE, rec::ptr), call("glPixelStorei", GL_UNPACK_ALIGNMENT, 1),
+                    call("glGenTextures", 1, rec::ptr), call("glBindTexture", GL_TEXTURE_2D, r.glTexture),
+                    call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, rec::ptr)}))
         << c.file;
 
     struct Pick {
@@ -161,7 +165,8 @@ TEST_F(GLTest, LoadedPictureInPicksAndOnScreen) {
   ASSERT_EQ(fx::glInitExt(), 1);
   fx::Texture_InitSystem();
   constexpr int w = 4, h = 2, cell = 16;
-  const std::vector<Rgba8> picture = {A, B, C, D, {10, 200, 200, 255}, {200, 10, 200, 255}, {90, 90, 90, 255}, {250, 250, 250, 255}};
+  const std::vector<Rgba8> picture = {
+      A, B, C, D, {10, 200, 200, 255}, {200, 10, 200, 255}, {90, 90, 90, 255}, {250, 250, 250, 255}};
   ImageDir dir;
   const ofx_handle t = held(fx::Texture_Load(dir.save(bitmap_of(w, h, 24, picture), FIF_PNG, "p.png").c_str()));
   ASSERT_NE(t, 0);
@@ -190,7 +195,8 @@ TEST_F(GLTest, LoadedPictureInPicksAndOnScreen) {
       const fxtest::Rgba fast = fxtest::read_pixel(hx, fxtest::kHeight - 1 - hy);
       const fxtest::Rgba quad = fxtest::read_pixel(100 + hx, fxtest::kHeight - 1 - hy);
       EXPECT_EQ((Rgba8{fast.r, fast.g, fast.b, 255}), picture[y * w + x]) << "QuadFast at cell " << x << ", " << y;
-      EXPECT_EQ((Rgba8{quad.r, quad.g, quad.b, 255}), picture[(h - 1 - y) * w + x]) << "Quad at cell " << x << ", " << y;
+      EXPECT_EQ((Rgba8{quad.r, quad.g, quad.b, 255}), picture[(h - 1 - y) * w + x])
+          << "Quad at cell " << x << ", " << y;
     }
   }
 }
@@ -331,8 +337,8 @@ TEST(ConvertBitmap, RowsReadNothingOutsideThePixels) {
       const int h = 2, pitch = w * bpp / 8;
       std::vector<BYTE> bits(static_cast<size_t>(pitch) * h);
       for (int x = 0; x < w * h; ++x) random_pixel(&bits[static_cast<size_t>(x) * (bpp / 8)], bpp, rng);
-      FIBITMAP *dib = FreeImage_ConvertFromRawBitsEx(FALSE, bits.data(), FIT_BITMAP, w, h, pitch, bpp,
-                                                     FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, FALSE);
+      FIBITMAP *dib = FreeImage_ConvertFromRawBitsEx(FALSE, bits.data(), FIT_BITMAP, w, h, pitch, bpp, FI_RGBA_RED_MASK,
+                                                     FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, FALSE);
       ASSERT_NE(dib, nullptr);
       const std::vector<uint8_t> expected = per_pixel(dib, w, h);
       for (const RowPath &path : row_paths()) {
@@ -396,8 +402,8 @@ TEST(ConvertBitmap, DepthsWithoutPerPixelColoursConvertCorrectly) {
     FIBITMAP *dib = FreeImage_AllocateT(FIT_RGB16, 4, 2);
     for (int y = 0; y < 2; ++y)
       for (int x = 0; x < 4; ++x)
-        reinterpret_cast<FIRGB16 *>(FreeImage_GetScanLine(dib, 1 - y))[x] = {
-            static_cast<WORD>(x * 0x4000 + 0x1234), static_cast<WORD>(y ? 0xFFFF : 0), 0};
+        reinterpret_cast<FIRGB16 *>(FreeImage_GetScanLine(dib, 1 - y))[x] = {static_cast<WORD>(x * 0x4000 + 0x1234),
+                                                                             static_cast<WORD>(y ? 0xFFFF : 0), 0};
     return dib;
   };
 
@@ -423,8 +429,14 @@ TEST(ConvertBitmap, DepthsWithoutPerPixelColoursConvertCorrectly) {
       {"16-bit greyscale", grey16, {K, W, W, K, K, K, W, W}},
       {"48-bit RGB",
        rgb16,
-       {{0x12, 0, 0, 255}, {0x52, 0, 0, 255}, {0x92, 0, 0, 255}, {0xD2, 0, 0, 255},
-        {0x12, 255, 0, 255}, {0x52, 255, 0, 255}, {0x92, 255, 0, 255}, {0xD2, 255, 0, 255}}},
+       {{0x12, 0, 0, 255},
+        {0x52, 0, 0, 255},
+        {0x92, 0, 0, 255},
+        {0xD2, 0, 0, 255},
+        {0x12, 255, 0, 255},
+        {0x52, 255, 0, 255},
+        {0x92, 255, 0, 255},
+        {0xD2, 255, 0, 255}}},
   };
   for (const Case &c : cases) {
     FIBITMAP *dib = c.make();
@@ -437,7 +449,8 @@ TEST(ConvertBitmap, SizesBeyondTheBitmapAndInvalidArguments) {
   FIBITMAP *dib = bitmap_of(2, 1, 24, {A, B});
   const Rgba8 none{0, 0, 0, 0};
   // A larger size than the bitmap's: the pixels beyond it are transparent black.
-  EXPECT_EQ(convert(dib, 3, 2), (std::vector<Rgba8>{none, none, none, none, {B.r, B.g, B.b, 255}, {A.r, A.g, A.b, 255}}));
+  EXPECT_EQ(convert(dib, 3, 2),
+            (std::vector<Rgba8>{none, none, none, none, {B.r, B.g, B.b, 255}, {A.r, A.g, A.b, 255}}));
   // A smaller one reads the bitmap's lower-left corner.
   EXPECT_EQ(convert(dib, 1, 1), (std::vector<Rgba8>{{A.r, A.g, A.b, 255}}));
 

@@ -290,7 +290,8 @@ TEST(Pow2Scale, UniformPictureStaysUniformAtEveryRatio) {
           ofx::texture::scale_like_glu(guarded.data(), in_w, in_h, out.data(), out_w, out_h);
           Level l{out_w, out_h, out};
           for (GLint y = 0; y < out_h; ++y)
-            ASSERT_TRUE(row_is(l, y, kColour)) << in_w << " x " << in_h << " to " << out_w << " x " << out_h << ", row " << y;
+            ASSERT_TRUE(row_is(l, y, kColour))
+                << in_w << " x " << in_h << " to " << out_w << " x " << out_h << ", row " << y;
         }
       }
     }
@@ -394,8 +395,8 @@ TEST_F(GLTest, GluBuildsTheChainAndHostStateStays) {
   struct Case {
     Size picture, level0;
   };
-  for (const Case c : {Case{{3, 2}, {4, 2}}, Case{{4, 4}, {4, 4}}, Case{{10, 6}, {8, 8}}, Case{{1000, 700}, {1024, 512}},
-                       Case{{1, 1}, {1, 1}}}) {
+  for (const Case c : {Case{{3, 2}, {4, 2}}, Case{{4, 4}, {4, 4}}, Case{{10, 6}, {8, 8}},
+                       Case{{1000, 700}, {1024, 512}}, Case{{1, 1}, {1, 1}}}) {
     const GLuint name = new_texture();
     glPixelStorei(GL_PACK_ALIGNMENT, 8);
     glPixelStorei(GL_PACK_ROW_LENGTH, 3);
@@ -414,9 +415,9 @@ TEST_F(GLTest, GluBuildsTheChainAndHostStateStays) {
     EXPECT_EQ(watch.get_error_calls(), 0) << c.picture;
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_ENUM)) << c.picture;
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.picture;
-    for (const auto &[what, value] : {std::pair{GL_PACK_ALIGNMENT, 8}, std::pair{GL_PACK_ROW_LENGTH, 3},
-                                     std::pair{GL_PACK_SKIP_PIXELS, 2}, std::pair{GL_PACK_SKIP_ROWS, 1},
-                                     std::pair{GL_UNPACK_ALIGNMENT, 1}}) {
+    for (const auto &[what, value] :
+         {std::pair{GL_PACK_ALIGNMENT, 8}, std::pair{GL_PACK_ROW_LENGTH, 3}, std::pair{GL_PACK_SKIP_PIXELS, 2},
+          std::pair{GL_PACK_SKIP_ROWS, 1}, std::pair{GL_UNPACK_ALIGNMENT, 1}}) {
       GLint v = -1;
       glGetIntegerv(what, &v);
       EXPECT_EQ(v, value) << c.picture << ", state 0x" << std::hex << what;
@@ -543,7 +544,8 @@ TEST_F(GLTest, ChainGlCannotHoldIsNoSuccess) {
     MemorySqueeze squeeze(kRoom);
     ASSERT_TRUE(squeeze.ok());
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, s.width, s.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
-    glu_result = gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, s.width, s.height, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+    glu_result =
+        gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, s.width, s.height, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
   }
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_OUT_OF_MEMORY)) << "GL did not run out of memory";
   EXPECT_EQ(glu_result, 0);

@@ -100,8 +100,8 @@ TEST(TextureRecord, SettersStoreAnyValueAndReturnAsTabled) {
   EXPECT_EQ(r.blend, 9);
   EXPECT_EQ(r.filter, -3);
   EXPECT_EQ(r.colorScale, 3.0f);
-  EXPECT_EQ((std::array{r.scale.x, r.scale.y, r.scale.z, r.position.x, r.position.y, r.position.z,
-                        r.rotation.x, r.rotation.y, r.rotation.z}),
+  EXPECT_EQ((std::array{r.scale.x, r.scale.y, r.scale.z, r.position.x, r.position.y, r.position.z, r.rotation.x,
+                        r.rotation.y, r.rotation.z}),
             (std::array<float, 9>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
   EXPECT_EQ(r.clampS, 2);
   EXPECT_EQ(r.clampT, 1);
@@ -135,11 +135,12 @@ TEST_F(GLTest, Create2DTruncatesTheSizesAndClearsItsBuffer) {
   const Record &r = record(t);
   // The size is checked against GL's maximum first, and GL is asked
   // afterwards whether it holds the level.
-  EXPECT_EQ(calls, rec::calls({call("glGetIntegerv", GL_MAX_TEXTURE_SIZE, rec::ptr), call("glEnable", GL_TEXTURE_2D),
-                               call("glGenTextures", 1, rec::ptr), call("glBindTexture", GL_TEXTURE_2D, r.glTexture),
-                               call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGBA, 2, 3, 0, GL_RGBA, GL_UNSIGNED_BYTE, rec::ptr),
-                               call("glGetTexLevelParameteriv", GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, rec::ptr),
-                               call("glBindTexture", GL_TEXTURE_2D, 0), call("glDisable", GL_TEXTURE_2D)}));
+  EXPECT_EQ(calls,
+            rec::calls({call("glGetIntegerv", GL_MAX_TEXTURE_SIZE, rec::ptr), call("glEnable", GL_TEXTURE_2D),
+                        call("glGenTextures", 1, rec::ptr), call("glBindTexture", GL_TEXTURE_2D, r.glTexture),
+                        call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGBA, 2, 3, 0, GL_RGBA, GL_UNSIGNED_BYTE, rec::ptr),
+                        call("glGetTexLevelParameteriv", GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, rec::ptr),
+                        call("glBindTexture", GL_TEXTURE_2D, 0), call("glDisable", GL_TEXTURE_2D)}));
   expect_unbound_and_disabled("after Texture_Create2D");
 
   EXPECT_NE(r.glTexture, 0u);
@@ -164,7 +165,8 @@ TEST_F(GLTest, Create2DRejectsSizesItCannotAllocateOrSend) {
   struct Size {
     float w, h;
   };
-  std::vector<Size> sizes = {{-1, 4}, {4, -0.5f}, {nan, 4}, {4, nan}, {inf, 1}, {1, -inf}, {3e9f, 1}, {1, 2147483648.0f}};
+  std::vector<Size> sizes = {{-1, 4},  {4, -0.5f}, {nan, 4},  {4, nan},
+                             {inf, 1}, {1, -inf},  {3e9f, 1}, {1, 2147483648.0f}};
   if constexpr (sizeof(size_t) == 4) sizes.push_back({65536, 16384});  // 2^32 bytes
   for (const Size &s : sizes) {
     rec::start();
@@ -205,9 +207,10 @@ TEST_F(GLTest, GrabCopiesAFrameBufferRectangleAsRGBAndUploadRestoresRGBA) {
   bind_something();
   rec::start();
   fx::Texture_Upload(t);
-  EXPECT_EQ(rec::take(), rec::calls({call("glEnable", GL_TEXTURE_2D), call("glBindTexture", GL_TEXTURE_2D, r.glTexture),
-                                     call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, rec::ptr),
-                                     call("glBindTexture", GL_TEXTURE_2D, 0), call("glDisable", GL_TEXTURE_2D)}));
+  EXPECT_EQ(rec::take(),
+            rec::calls({call("glEnable", GL_TEXTURE_2D), call("glBindTexture", GL_TEXTURE_2D, r.glTexture),
+                        call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, rec::ptr),
+                        call("glBindTexture", GL_TEXTURE_2D, 0), call("glDisable", GL_TEXTURE_2D)}));
   expect_unbound_and_disabled("after Texture_Upload");
   EXPECT_EQ(internal_format(r.glTexture), GL_RGBA);
   std::vector<Rgba8> sent(16);
@@ -217,8 +220,8 @@ TEST_F(GLTest, GrabCopiesAFrameBufferRectangleAsRGBAndUploadRestoresRGBA) {
 
 TEST_F(GLTest, TexturesWithoutAnUploadBufferAndNullHandlesMakeNoGLCall) {
   ImageDir dir;
-  const std::string file = dir.save(bitmap_of(2, 2, 24, {{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}, {0, 0, 0, 0}}),
-                                    FIF_BMP, "loaded.bmp");
+  const std::string file =
+      dir.save(bitmap_of(2, 2, 24, {{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}, {0, 0, 0, 0}}), FIF_BMP, "loaded.bmp");
   const ofx_handle loaded = held(fx::Texture_Load(file.c_str()));
   ASSERT_NE(loaded, 0);
   const ofx_handle made = held(fx::Texture_Make(static_cast<int>(gl_texture()), 4, 4));

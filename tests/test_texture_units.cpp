@@ -69,25 +69,26 @@ TEST_F(GLEWTest, ActivateAppliesTheDefaultsOfTextureMake) {
 
   rec::start();
   fx::Texture_Activate(t, 1);
-  const rec::Calls expected = select(1) + rec::Calls{
-      call("glEnable", GL_TEXTURE_2D),
-      call("glBindTexture", GL_TEXTURE_2D, record(t).glTexture),
-      call("glMatrixMode", GL_TEXTURE),
-      call("glLoadIdentity"),
-      call("glScalef", 1.0f, 1.0f, 1.0f),
-      call("glTranslatef", 0.0f, 0.0f, 0.0f),
-      call("glRotatef", 0.0f, 0.0f, 0.0f, 1.0f),
-      call("glRotatef", 0.0f, 1.0f, 0.0f, 0.0f),
-      call("glRotatef", 0.0f, 0.0f, 1.0f, 0.0f),
-      call("glTexEnvf", GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, 34160.0f),
-      call("glTexEnvf", GL_TEXTURE_ENV, GL_COMBINE_RGB, static_cast<float>(GL_REPLACE)),
-      call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR),
-      call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR),
-      call("glTexEnvf", GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f),
-      call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT),
-      call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT),
-      call("glMatrixMode", GL_MODELVIEW),
-  };
+  const rec::Calls expected =
+      select(1) + rec::Calls{
+                      call("glEnable", GL_TEXTURE_2D),
+                      call("glBindTexture", GL_TEXTURE_2D, record(t).glTexture),
+                      call("glMatrixMode", GL_TEXTURE),
+                      call("glLoadIdentity"),
+                      call("glScalef", 1.0f, 1.0f, 1.0f),
+                      call("glTranslatef", 0.0f, 0.0f, 0.0f),
+                      call("glRotatef", 0.0f, 0.0f, 0.0f, 1.0f),
+                      call("glRotatef", 0.0f, 1.0f, 0.0f, 0.0f),
+                      call("glRotatef", 0.0f, 0.0f, 1.0f, 0.0f),
+                      call("glTexEnvf", GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, 34160.0f),
+                      call("glTexEnvf", GL_TEXTURE_ENV, GL_COMBINE_RGB, static_cast<float>(GL_REPLACE)),
+                      call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR),
+                      call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR),
+                      call("glTexEnvf", GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f),
+                      call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT),
+                      call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT),
+                      call("glMatrixMode", GL_MODELVIEW),
+                  };
   EXPECT_EQ(rec::take(), expected);
 
   EXPECT_EQ(get_int(GL_ACTIVE_TEXTURE), GL_TEXTURE1);
@@ -154,9 +155,8 @@ TEST_F(GLEWTest, CombineFilterAndWrapRows) {
     int blend;
     GLint applied;  // 0: no combine call, the unit keeps GL_ADD set before
   };
-  const Combine combines[] = {{0, GL_REPLACE},     {1, GL_INTERPOLATE}, {2, GL_MODULATE},
-                              {3, GL_ADD},         {4, GL_DOT3_RGB},    {5, GL_DOT3_RGBA},
-                              {6, GL_SUBTRACT},    {7, 0},              {-1, 0}};
+  const Combine combines[] = {{0, GL_REPLACE},   {1, GL_INTERPOLATE}, {2, GL_MODULATE}, {3, GL_ADD}, {4, GL_DOT3_RGB},
+                              {5, GL_DOT3_RGBA}, {6, GL_SUBTRACT},    {7, 0},           {-1, 0}};
   for (const auto &c : combines) {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_ADD);
@@ -241,8 +241,7 @@ TEST_F(GLEWTest, SetupActsOnTheSelectedUnitAndBindsNothing) {
   rec::start();
   fx::Texture_Setup(t);
   const rec::Calls calls = rec::take();
-  EXPECT_EQ(rec::only(calls, {"glActiveTexture", "glClientActiveTexture", "glBindTexture", "glEnable"}),
-            rec::Calls{});
+  EXPECT_EQ(rec::only(calls, {"glActiveTexture", "glClientActiveTexture", "glBindTexture", "glEnable"}), rec::Calls{});
   EXPECT_EQ(calls.front(), call("glMatrixMode", GL_TEXTURE));
   EXPECT_EQ(calls.back(), call("glMatrixMode", GL_MODELVIEW));
   EXPECT_EQ(static_cast<GLuint>(get_int(GL_TEXTURE_BINDING_2D)), other);
@@ -342,11 +341,13 @@ TEST_F(GLEWTest, PushCopiesTheBindingsAndPopRebindsThemWithCurrentSettings) {
   rec::start();
   EXPECT_EQ(fx::Texture_Pop(), 0);
   const rec::Calls calls = rec::take();
-  const rec::Calls expected = turn_off(0) + turn_off(1) + rec::Calls{
-      call("glActiveTexture", GL_TEXTURE0), call("glEnable", GL_TEXTURE_2D),
-      call("glBindTexture", GL_TEXTURE_2D, record(a).glTexture),
-      call("glActiveTexture", GL_TEXTURE1), call("glEnable", GL_TEXTURE_2D),
-      call("glBindTexture", GL_TEXTURE_2D, record(b).glTexture)};
+  const rec::Calls expected = turn_off(0) + turn_off(1) +
+                              rec::Calls{call("glActiveTexture", GL_TEXTURE0),
+                                         call("glEnable", GL_TEXTURE_2D),
+                                         call("glBindTexture", GL_TEXTURE_2D, record(a).glTexture),
+                                         call("glActiveTexture", GL_TEXTURE1),
+                                         call("glEnable", GL_TEXTURE_2D),
+                                         call("glBindTexture", GL_TEXTURE_2D, record(b).glTexture)};
   EXPECT_EQ(bindings(calls), bindings(expected));
   EXPECT_EQ(rec::only(calls, {"glTexParameteri"})[0],
             call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));  // a

@@ -15,7 +15,7 @@ using rec::call;
 namespace {
 
 struct Query {
-  const char *extension;  // what the driver must list for the query to answer 1
+  const char *extension;       // what the driver must list for the query to answer 1
   decltype(fx::vv) const *fn;  // stdcall in the Windows build
   const char *name;
 };

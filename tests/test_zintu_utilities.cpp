@@ -51,7 +51,7 @@ TEST(ZintuShuffle, PermutationTable) {
   };
   const Case cases[] = {
       {"", ""},
-      {"a", "a"},    // shorter than the pivot: unchanged
+      {"a", "a"},  // shorter than the pivot: unchanged
       {"ab", "ab"},
       {"abcd", "dabc"},  // P + 1 bytes: rotated right by one
       {"abcde", "dabec"},
@@ -199,8 +199,7 @@ TEST_F(ZintuStreamFile, CopiesTheFirstBytesAndLeavesTheRest) {
   };
   for (const auto &c : cases) {
     std::vector<char> buffer(16, '\xEE');
-    EXPECT_EQ(fx::streamFile(c.path.c_str(), reinterpret_cast<intptr_t>(buffer.data()), c.count), c.result)
-        << c.what;
+    EXPECT_EQ(fx::streamFile(c.path.c_str(), reinterpret_cast<intptr_t>(buffer.data()), c.count), c.result) << c.what;
     std::string expected = c.copied;
     expected.resize(buffer.size(), '\xEE');
     EXPECT_EQ(std::string(buffer.begin(), buffer.end()), expected) << c.what;

@@ -42,8 +42,8 @@ TEST_F(ZintuWrappers, TextureUnitsTakeTheEnumerant) {
   rec::start();
   fx::glActiveTexUnit(GL_TEXTURE0 + 2);
   fx::glClientActiveTexUnit(GL_TEXTURE0 + 3);
-  EXPECT_EQ(rec::take(), rec::calls({call("glActiveTextureARB", GL_TEXTURE2),
-                                     call("glClientActiveTextureARB", GL_TEXTURE3)}));
+  EXPECT_EQ(rec::take(),
+            rec::calls({call("glActiveTextureARB", GL_TEXTURE2), call("glClientActiveTextureARB", GL_TEXTURE3)}));
   EXPECT_EQ(get_integer(GL_ACTIVE_TEXTURE), GL_TEXTURE2);
   EXPECT_EQ(get_integer(GL_CLIENT_ACTIVE_TEXTURE), GL_TEXTURE3);
 }
@@ -85,18 +85,17 @@ TEST_F(ZintuWrappers, BufferObjectRoundTrip) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
   // Sub-data goes to the core entry point, everything else to the ARB ones.
-  EXPECT_EQ(rec::only(calls, {"glGenBuffersARB", "glBindBufferARB", "glBufferDataARB", "glBufferSubData",
-                              "glGetBufferParameterivARB", "glMapBufferARB", "glUnmapBufferARB",
-                              "glIsBufferARB", "glDeleteBuffersARB"}),
-            rec::calls({call("glGenBuffersARB", 2, rec::ptr),
-                        call("glBindBufferARB", GL_ARRAY_BUFFER, names[0]),
-                        call("glBufferDataARB", GL_ARRAY_BUFFER, 16L, rec::ptr, GL_STATIC_DRAW),
-                        call("glBufferSubData", GL_ARRAY_BUFFER, 4L, 8L, rec::ptr),
-                        call("glGetBufferParameterivARB", GL_ARRAY_BUFFER, GL_BUFFER_SIZE, rec::ptr),
-                        call("glMapBufferARB", GL_ARRAY_BUFFER, GL_READ_ONLY),
-                        call("glUnmapBufferARB", GL_ARRAY_BUFFER), call("glUnmapBufferARB", GL_ARRAY_BUFFER),
-                        call("glIsBufferARB", names[0]), call("glIsBufferARB", names[1] + 1000),
-                        call("glDeleteBuffersARB", 2, rec::ptr)}));
+  EXPECT_EQ(
+      rec::only(calls, {"glGenBuffersARB", "glBindBufferARB", "glBufferDataARB", "glBufferSubData",
+                        "glGetBufferParameterivARB", "glMapBufferARB", "glUnmapBufferARB", "glIsBufferARB",
+                        "glDeleteBuffersARB"}),
+      rec::calls({call("glGenBuffersARB", 2, rec::ptr), call("glBindBufferARB", GL_ARRAY_BUFFER, names[0]),
+                  call("glBufferDataARB", GL_ARRAY_BUFFER, 16L, rec::ptr, GL_STATIC_DRAW),
+                  call("glBufferSubData", GL_ARRAY_BUFFER, 4L, 8L, rec::ptr),
+                  call("glGetBufferParameterivARB", GL_ARRAY_BUFFER, GL_BUFFER_SIZE, rec::ptr),
+                  call("glMapBufferARB", GL_ARRAY_BUFFER, GL_READ_ONLY), call("glUnmapBufferARB", GL_ARRAY_BUFFER),
+                  call("glUnmapBufferARB", GL_ARRAY_BUFFER), call("glIsBufferARB", names[0]),
+                  call("glIsBufferARB", names[1] + 1000), call("glDeleteBuffersARB", 2, rec::ptr)}));
 }
 
 TEST_F(ZintuWrappers, LockAndUnlockArrays) {

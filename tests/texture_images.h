@@ -45,8 +45,8 @@ class ImageDir {
   ImageDir() {
     std::random_device rd;
     path_ = std::filesystem::temp_directory_path() /
-            ("orvane_texture_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-             "_" + std::to_string(rd()));
+            ("orvane_texture_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+             std::to_string(rd()));
     std::filesystem::create_directories(path_);
   }
   ~ImageDir() {

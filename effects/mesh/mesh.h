@@ -16,19 +16,19 @@ inline constexpr int kSurfaceSlots = 2555;
 inline constexpr int kCoordSets = 128;
 
 struct Entity {
-  Vec3 position;                   // stored for the host, never read
-  Vec3 rotation;                   // stored for the host, never read
+  Vec3 position;  // stored for the host, never read
+  Vec3 rotation;  // stored for the host, never read
   Surface *surfaces[kSurfaceSlots];
-  int32_t surfaceCount;            // slots 0 .. surfaceCount - 1 are the list
+  int32_t surfaceCount;  // slots 0 .. surfaceCount - 1 are the list
 };
 
 struct Surface {
-  const float *vertices;           // host array, vertexCount x (x, y, z)
-  const int32_t *triangles;        // host array, triangleCount x 3 vertex indices
-  const float *normals;            // host array, vertexCount x unit normal
-  intptr_t colors;                 // host array in the host's own layout, never read
-  float *tangents;                 // owned: tangentEntries x (x, y, z, w), or null
-  size_t tangentEntries;           // vertexCount at the generation that made tangents
+  const float *vertices;     // host array, vertexCount x (x, y, z)
+  const int32_t *triangles;  // host array, triangleCount x 3 vertex indices
+  const float *normals;      // host array, vertexCount x unit normal
+  intptr_t colors;           // host array in the host's own layout, never read
+  float *tangents;           // owned: tangentEntries x (x, y, z, w), or null
+  size_t tangentEntries;     // vertexCount at the generation that made tangents
   int32_t vertexCount;
   int32_t triangleCount;
   const float *coordSets[kCoordSets];  // host arrays, 3 floats per vertex (u, v, unused)

@@ -149,10 +149,8 @@ void sse2_triangles(const TangentJob &job, size_t first, size_t end) {
     const size_t ia = static_cast<size_t>(tri[0]), ib = static_cast<size_t>(tri[1]), ic = static_cast<size_t>(tri[2]);
     prefetch_ahead(job, tri, j);
     const TriangleTerms k = triangle_terms(pos, uv, ia, ib, ic);
-    const __m128 sdir =
-        _mm_and_ps(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(k.t2, k.e1), _mm_mul_ps(k.t1, k.e2)), k.r), mask);
-    const __m128 tdir =
-        _mm_and_ps(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(k.s1, k.e2), _mm_mul_ps(k.s2, k.e1)), k.r), mask);
+    const __m128 sdir = _mm_and_ps(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(k.t2, k.e1), _mm_mul_ps(k.t1, k.e2)), k.r), mask);
+    const __m128 tdir = _mm_and_ps(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(k.s1, k.e2), _mm_mul_ps(k.s2, k.e1)), k.r), mask);
     for (const size_t v : {ia, ib, ic}) {
       float *at = sums + kSumFloats * v;
       _mm_store_ps(at, _mm_add_ps(_mm_load_ps(at), sdir));
@@ -179,8 +177,7 @@ void sse2_vertices(const TangentJob &job, size_t first, size_t end) {
     __m128 gx = _mm_sub_ps(tx, _mm_mul_ps(nx, d));
     __m128 gy = _mm_sub_ps(ty, _mm_mul_ps(ny, d));
     __m128 gz = _mm_sub_ps(tz, _mm_mul_ps(nz, d));
-    const __m128 len =
-        _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(gx, gx), _mm_mul_ps(gy, gy)), _mm_mul_ps(gz, gz)));
+    const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(gx, gx), _mm_mul_ps(gy, gy)), _mm_mul_ps(gz, gz)));
     const __m128 q = _mm_div_ps(one, len);
     gx = _mm_mul_ps(gx, q);
     gy = _mm_mul_ps(gy, q);
@@ -288,8 +285,7 @@ OFX_AVX void avx_vertices(const TangentJob &job, size_t first, size_t end) {
     const __m256 cx = _mm256_sub_ps(_mm256_mul_ps(ny, tz), _mm256_mul_ps(nz, ty));
     const __m256 cy = _mm256_sub_ps(_mm256_mul_ps(nz, tx), _mm256_mul_ps(nx, tz));
     const __m256 cz = _mm256_sub_ps(_mm256_mul_ps(nx, ty), _mm256_mul_ps(ny, tx));
-    const __m256 h =
-        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(cx, bx), _mm256_mul_ps(cy, by)), _mm256_mul_ps(cz, bz));
+    const __m256 h = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(cx, bx), _mm256_mul_ps(cy, by)), _mm256_mul_ps(cz, bz));
     __m256 w = _mm256_or_ps(one, _mm256_and_ps(_mm256_cmp_ps(h, zero, _CMP_LT_OQ), sign));
 
     transpose4(gx, gy, gz, w);

@@ -16,9 +16,9 @@ inline constexpr size_t kSumFloats = 8;
 inline constexpr size_t kSumAlign = 32;
 
 struct TangentJob {
-  const float *positions;   // n x 3
-  const float *normals;     // n x 3
-  const float *coords;      // n x 3: u, v, unused
+  const float *positions;    // n x 3
+  const float *normals;      // n x 3
+  const float *coords;       // n x 3: u, v, unused
   const int32_t *triangles;  // m x 3
   size_t vertices, triangleCount;
   float *sums;  // n x kSumFloats, kSumAlign-aligned; 0 before a vertex's first triangle

@@ -36,9 +36,9 @@ constexpr size_t kBlock = 2048;
 constexpr size_t kGroup = 8;
 
 struct Scratch {
-  size_t bytes;         // room from sums on: the sums, then the blocks' index bounds
-  unsigned smallUses;   // generations in a row that needed under a quarter
-  float *sums;          // kSumAlign-aligned, inside this allocation
+  size_t bytes;        // room from sums on: the sums, then the blocks' index bounds
+  unsigned smallUses;  // generations in a row that needed under a quarter
+  float *sums;         // kSumAlign-aligned, inside this allocation
 };
 
 size_t clamp_index(int64_t v, size_t n) { return v < 0 ? 0 : static_cast<size_t>(v) < n ? static_cast<size_t>(v) : n; }

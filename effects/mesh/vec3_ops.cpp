@@ -12,8 +12,7 @@ struct SinCos {
 };
 
 SinCos sincos_of(float a) {
-  return {static_cast<float>(std::sin(static_cast<double>(a))),
-          static_cast<float>(std::cos(static_cast<double>(a)))};
+  return {static_cast<float>(std::sin(static_cast<double>(a))), static_cast<float>(std::cos(static_cast<double>(a)))};
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ struct Pool {
   Particle records[kMaxLive];
   Particle *free[kMaxLive];  // returned records, taken again last in first out
   int32_t free_count;
-  int32_t fresh;             // records[fresh..] have never been handed out
+  int32_t fresh;  // records[fresh..] have never been handed out
 };
 
 constinit Pool pool = {};
@@ -63,7 +63,7 @@ inline Particle *as_computed(Particle *p) {
 
 void update() {
   Particle **const entries = live.entries;
-  int32_t n = live.count;  // nothing else changes the list during the walk
+  int32_t n = live.count;    // nothing else changes the list during the walk
   Particle *next = nullptr;  // where a record adjacent to the last one would be
   int32_t i = 0;
   while (i < n) {

@@ -19,8 +19,8 @@ struct Particle {
   double alpha;      // opacity, lowered by fade on each update
   double fade;
   double vx, vy, vz;
-  double x, y, z;    // centre of the drawn square (x, y) and its side (z)
-  double weight;     // added to vy on each update
+  double x, y, z;  // centre of the drawn square (x, y) and its side (z)
+  double weight;   // added to vy on each update
 };
 
 // Spawn settings the host keeps with an emitter; the library reads none of them.
@@ -36,8 +36,8 @@ struct Valve {
 
 namespace particle {
 
-constexpr int kSlots = 255;        // valve and particle slots of an emitter
-constexpr int kMaxLive = 50000;    // capacity of the live list
+constexpr int kSlots = 255;      // valve and particle slots of an emitter
+constexpr int kMaxLive = 50000;  // capacity of the live list
 
 }  // namespace particle
 
@@ -58,7 +58,7 @@ Valve *create_valve();
 void set_offset(Valve *v, float x, float y, float z);
 
 Emitter *create_emitter();
-void set_valve(Emitter *e, Valve *v, int slot);      // slots outside 0-254 change nothing
+void set_valve(Emitter *e, Valve *v, int slot);  // slots outside 0-254 change nothing
 void set_particle(Emitter *e, Particle *p, int slot);
 Emitter *spawn_emitter(const Emitter &source);
 

@@ -79,8 +79,8 @@ Bitmap standard_copy(FIBITMAP *bitmap) {
                                 FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
   if (out == nullptr || FreeImage_GetBits(bitmap) == nullptr) return nullptr;
   for (uint32_t y = 0; y < height; ++y)
-    rule->row(FreeImage_GetScanLine(out.get(), static_cast<int>(y)),
-              FreeImage_GetScanLine(bitmap, static_cast<int>(y)), width, rule->channels);
+    rule->row(FreeImage_GetScanLine(out.get(), static_cast<int>(y)), FreeImage_GetScanLine(bitmap, static_cast<int>(y)),
+              width, rule->channels);
   return out;
 }
 

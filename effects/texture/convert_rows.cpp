@@ -50,8 +50,7 @@ __attribute__((target("ssse3"))) inline __m128i keyed(__m128i rgb) {
   return _mm_or_si128(rgb, _mm_andnot_si128(black, _mm_set1_epi32(static_cast<int>(0xFF000000u))));
 }
 
-__attribute__((target("ssse3"))) void ssse3_rows(uint8_t *out, const BYTE *scanline, uint32_t count,
-                                                unsigned step) {
+__attribute__((target("ssse3"))) void ssse3_rows(uint8_t *out, const BYTE *scanline, uint32_t count, unsigned step) {
   // Groups of four source pixels from the right edge down; `top` is one past
   // the group's last pixel. Every load stays inside the scanline's pixels: a
   // 32-bit group is 16 bytes; a 24-bit group is 12, loaded with the 4 bytes
@@ -73,7 +72,7 @@ __attribute__((target("ssse3"))) void ssse3_rows(uint8_t *out, const BYTE *scanl
   if (top > 0) plain(out, scanline, top, step);
 }
 
-#if OFX_ROWS_AVX2
+#  if OFX_ROWS_AVX2
 
 __attribute__((target("avx2"))) inline __m256i keyed(__m256i rgb) {
   const __m256i black = _mm256_cmpeq_epi32(rgb, _mm256_setzero_si256());
@@ -85,8 +84,8 @@ __attribute__((target("avx2"))) inline __m256i keyed(__m256i rgb) {
 __attribute__((target("avx2"))) void avx2_rows(uint8_t *out, const BYTE *scanline, uint32_t count, unsigned step) {
   uint32_t top = count;
   const bool wide = step == 4;
-  const __m256i order = _mm256_broadcastsi128_si256(
-      _mm_load_si128(reinterpret_cast<const __m128i *>(wide ? kReverse32 : kReverse24)));
+  const __m256i order =
+      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(wide ? kReverse32 : kReverse24)));
   // Where the group of the four pixels below `end` is loaded from.
   auto group = [&](uint32_t end) {
     return reinterpret_cast<const __m128i *>(wide ? scanline + (end - 4) * size_t{4}
@@ -100,7 +99,7 @@ __attribute__((target("avx2"))) void avx2_rows(uint8_t *out, const BYTE *scanlin
   ssse3_rows(out, scanline, top, step);
 }
 
-#endif
+#  endif
 
 }  // namespace
 
@@ -110,12 +109,12 @@ RowConversion ssse3() {
 }
 
 RowConversion avx2() {
-#if OFX_ROWS_AVX2
+#  if OFX_ROWS_AVX2
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") ? avx2_rows : nullptr;
-#else
+#  else
   return nullptr;
-#endif
+#  endif
 }
 
 #else

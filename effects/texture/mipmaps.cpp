@@ -35,8 +35,7 @@ Size glu_level0_size(int32_t width, int32_t height) {
   if (version != nullptr && std::strtod(version, nullptr) >= 1.1) {
     for (;;) {
       const Size level1{size.width > 1 ? size.width >> 1 : 1, size.height > 1 ? size.height >> 1 : 1};
-      glTexImage2D(GL_PROXY_TEXTURE_2D, 1, GL_RGBA, level1.width, level1.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   nullptr);
+      glTexImage2D(GL_PROXY_TEXTURE_2D, 1, GL_RGBA, level1.width, level1.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
       if (level_int(GL_PROXY_TEXTURE_2D, 1, GL_TEXTURE_WIDTH) != 0) return size;
       if (size.width == 1 && size.height == 1) break;
       size = level1;
@@ -100,8 +99,8 @@ bool upload_with_mipmaps(const uint8_t *pixels, int32_t width, int32_t height) {
     scale_like_glu(pixels, width, height, scratch, size.width, size.height);
     level0 = scratch;
   }
-  bool held = gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, size.width, size.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                                level0) == 0;
+  bool held =
+      gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, size.width, size.height, GL_RGBA, GL_UNSIGNED_BYTE, level0) == 0;
   // Allocated only now, once GLU has let go of its own buffers.
   if (held && scratch == nullptr) scratch = static_cast<uint8_t *>(std::malloc(texels));
   held = held && scratch != nullptr && chain_held(size, scratch);

@@ -46,8 +46,7 @@ Texture *make(uint32_t gl_name, int32_t width, int32_t height) {
 Texture *create_2d(float width, float height) {
   // Sizes GL can take as GLsizei, and a byte count the allocator can express;
   // the count is the product of the float sizes, so it covers W x H x 4.
-  if (!(width >= 0.0f && width < 2147483648.0f && height >= 0.0f && height < 2147483648.0f))
-    return nullptr;
+  if (!(width >= 0.0f && width < 2147483648.0f && height >= 0.0f && height < 2147483648.0f)) return nullptr;
   const double bytes = static_cast<double>(width) * static_cast<double>(height) * 4.0;
   if (!(bytes < static_cast<double>(SIZE_MAX))) return nullptr;
   const size_t count = static_cast<size_t>(bytes);

@@ -11,21 +11,21 @@
 namespace ofx {
 
 struct Texture {
-  uint32_t glTexture;       // GL texture object name
-  int32_t width;            // pixels; also the row length of the client copy
+  uint32_t glTexture;  // GL texture object name
+  int32_t width;       // pixels; also the row length of the client copy
   int32_t height;
-  int32_t blend;            // combine-mode selector 0-6
-  int32_t filter;           // 0 nearest, 1 linear, 2 linear with mipmaps
-  float colorScale;         // RGB scale of the texture environment
-  uint8_t *pixels;          // client RGBA copy read by the pick operations, or null
-  uint8_t *uploadPixels;    // what Texture_Upload sends, or null
-  int32_t coordSet;         // kept for the host, never read
-  Vec3 scale;               // texture-matrix scale
-  Vec3 position;            // texture-matrix translation
-  Vec3 rotation;            // degrees about X, Y and Z
-  int32_t clampS;           // 1 clamps to edge, anything else repeats
+  int32_t blend;          // combine-mode selector 0-6
+  int32_t filter;         // 0 nearest, 1 linear, 2 linear with mipmaps
+  float colorScale;       // RGB scale of the texture environment
+  uint8_t *pixels;        // client RGBA copy read by the pick operations, or null
+  uint8_t *uploadPixels;  // what Texture_Upload sends, or null
+  int32_t coordSet;       // kept for the host, never read
+  Vec3 scale;             // texture-matrix scale
+  Vec3 position;          // texture-matrix translation
+  Vec3 rotation;          // degrees about X, Y and Z
+  int32_t clampS;         // 1 clamps to edge, anything else repeats
   int32_t clampT;
-  int32_t name;             // the host's own integer
+  int32_t name;  // the host's own integer
 };
 
 namespace texture {
@@ -49,9 +49,9 @@ Vec3 *init_system();
 void push();
 int pop();  // the level now current
 
-constexpr int kUnits = 8;       // units 0-7, the ones with an enumerant
-constexpr int kSlots = 255;     // slots per binding level
-constexpr int kLevels = 2550;   // binding levels 0-2549
+constexpr int kUnits = 8;      // units 0-7, the ones with an enumerant
+constexpr int kSlots = 255;    // slots per binding level
+constexpr int kLevels = 2550;  // binding levels 0-2549
 
 // Records and pixel data.
 Texture *create_2d(float width, float height);

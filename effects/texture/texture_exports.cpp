@@ -49,8 +49,12 @@ int32_t OFX_CALL Texture_GetCoordSet(ofx_handle t) noexcept { return tex(t) ? te
 int32_t OFX_CALL Texture_GetName(ofx_handle t) noexcept { return tex(t) ? tex(t)->name : 0; }
 
 int32_t OFX_CALL Texture_PickRed(ofx_handle t, int32_t x, int32_t y) noexcept { return texture::pick(tex(t), x, y, 0); }
-int32_t OFX_CALL Texture_PickGreen(ofx_handle t, int32_t x, int32_t y) noexcept { return texture::pick(tex(t), x, y, 1); }
-int32_t OFX_CALL Texture_PickBlue(ofx_handle t, int32_t x, int32_t y) noexcept { return texture::pick(tex(t), x, y, 2); }
+int32_t OFX_CALL Texture_PickGreen(ofx_handle t, int32_t x, int32_t y) noexcept {
+  return texture::pick(tex(t), x, y, 1);
+}
+int32_t OFX_CALL Texture_PickBlue(ofx_handle t, int32_t x, int32_t y) noexcept {
+  return texture::pick(tex(t), x, y, 2);
+}
 float OFX_CALL Texture_PickAlpha(ofx_handle, int32_t, int32_t) noexcept { return 1.0f; }
 
 // Setters store without a range check and take effect at the next bind. With a

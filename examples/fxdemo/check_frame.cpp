@@ -47,8 +47,8 @@ int main(int argc, char **argv) {
   for (const auto &c : counts) top = c.second > top ? c.second : top;
   const double dominant = top / n;
 
-  std::printf("%s: %dx%d, luminance mean %.1f spread %.1f, %zu colours, most common colour %.1f%%\n",
-              argv[1], w, h, mean, spread, counts.size(), 100 * dominant);
+  std::printf("%s: %dx%d, luminance mean %.1f spread %.1f, %zu colours, most common colour %.1f%%\n", argv[1], w, h,
+              mean, spread, counts.size(), 100 * dominant);
   bool ok = true;
   if (want_w && (w != want_w || h != want_h)) {
     std::printf("check_frame: expected %dx%d\n", want_w, want_h);

@@ -38,7 +38,8 @@ FIBITMAP *load24(const char *path) {
 
 int main(int argc, char **argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s A.png B.png [--exclude X,Y,W,H]... [--threshold N] [--max-mean M] [--max-share P]\n",
+    std::fprintf(stderr,
+                 "usage: %s A.png B.png [--exclude X,Y,W,H]... [--threshold N] [--max-mean M] [--max-share P]\n",
                  argv[0]);
     return 2;
   }
@@ -99,9 +100,10 @@ int main(int argc, char **argv) {
   const double n = static_cast<double>(counted);
   const double mean[3] = {sum[FI_RGBA_RED] / n, sum[FI_RGBA_GREEN] / n, sum[FI_RGBA_BLUE] / n};
   const double share = 100.0 * differing / n;
-  std::printf("compare_frames: %dx%d, %ld pixels compared; mean absolute difference R %.4f G %.4f B %.4f;"
-              " %ld pixels differ at all, %ld (%.4f%%) by more than %d; largest difference %d\n",
-              w, h, counted, mean[0], mean[1], mean[2], any, differing, share, threshold, largest);
+  std::printf(
+      "compare_frames: %dx%d, %ld pixels compared; mean absolute difference R %.4f G %.4f B %.4f;"
+      " %ld pixels differ at all, %ld (%.4f%%) by more than %d; largest difference %d\n",
+      w, h, counted, mean[0], mean[1], mean[2], any, differing, share, threshold, largest);
   const bool ok = mean[0] <= max_mean && mean[1] <= max_mean && mean[2] <= max_mean && share <= max_share;
   if (!ok) std::printf("compare_frames: more than the tolerance (mean %.2f, share %.2f%%)\n", max_mean, max_share);
   return ok ? 0 : 1;

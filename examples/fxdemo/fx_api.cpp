@@ -112,12 +112,10 @@ bool load_libraries(const char *argv0) {
   void *zintu = open_library(dirs, kZintuNames, "ZintuFx");
   if (!orvane || !zintu) return false;
   bool ok = true;
-#define OFX_EXPORT(ret, name, params, args, bytes, exported, plain) \
-  ok &= bind(ofx.name, orvane, #name, exported);
+#define OFX_EXPORT(ret, name, params, args, bytes, exported, plain) ok &= bind(ofx.name, orvane, #name, exported);
 #include "OrvaneFx_exports.inc"
 #undef OFX_EXPORT
-#define ZFX_EXPORT(ret, name, params, args, bytes, exported, plain) \
-  ok &= bind(zfx.name, zintu, #name, exported);
+#define ZFX_EXPORT(ret, name, params, args, bytes, exported, plain) ok &= bind(zfx.name, zintu, #name, exported);
 #include "ZintuFx_exports.inc"
 #undef ZFX_EXPORT
   return ok;

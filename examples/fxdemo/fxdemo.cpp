@@ -30,10 +30,10 @@
 namespace {
 
 struct Options {
-  long frames = 0;       // 0: no limit
-  double seconds = 0;    // 0: no limit
+  long frames = 0;     // 0: no limit
+  double seconds = 0;  // 0: no limit
   int width = 1280, height = 720;
-  std::string out;       // screenshots go here when set
+  std::string out;  // screenshots go here when set
   int every = 30;
   std::string assets;
   bool vsync = true;
@@ -182,7 +182,7 @@ int main(int argc, char **argv) {
   FrameStats stats;
   long frames = 0, spawned = 0, refused = 0, tested = 0, culled = 0;
   int peak_alive = 0, screenshots = 0, status = 0;
-  double busy = 0;                       // time spent on frames (drawing and swapping), screenshots excluded
+  double busy = 0;  // time spent on frames (drawing and swapping), screenshots excluded
   double second_busy = 0, second_min = 1e9, second_max = 0;
   long second_frames = 0;
   const double start = glfwGetTime();
@@ -199,8 +199,7 @@ int main(int argc, char **argv) {
     const double t1 = glfwGetTime();
 
     ++frames;
-    const bool last = (opt.frames && frames >= opt.frames) ||
-                      (opt.seconds > 0 && t1 - start >= opt.seconds);
+    const bool last = (opt.frames && frames >= opt.frames) || (opt.seconds > 0 && t1 - start >= opt.seconds);
     double shot = 0;
     if (!opt.out.empty() && (frames % opt.every == 0 || last)) {
       char name[64];

@@ -19,13 +19,13 @@ void segments(float x, float y, float h, uint8_t mask) {
     float x, y, w, h;
   };
   const Seg seg[7] = {
-      {x + t, y, w - 2 * t, t},                       // a
-      {x + w - t, y + t, t, vlen + t * 0.5f},         // b
-      {x + w - t, y + half + t * 0.5f, t, vlen},      // c
-      {x + t, y + h - t, w - 2 * t, t},               // d
-      {x, y + half + t * 0.5f, t, vlen},              // e
-      {x, y + t, t, vlen + t * 0.5f},                 // f
-      {x + t, y + half - t * 0.5f, w - 2 * t, t},     // g
+      {x + t, y, w - 2 * t, t},                    // a
+      {x + w - t, y + t, t, vlen + t * 0.5f},      // b
+      {x + w - t, y + half + t * 0.5f, t, vlen},   // c
+      {x + t, y + h - t, w - 2 * t, t},            // d
+      {x, y + half + t * 0.5f, t, vlen},           // e
+      {x, y + t, t, vlen + t * 0.5f},              // f
+      {x + t, y + half - t * 0.5f, w - 2 * t, t},  // g
   };
   for (int i = 0; i < 7; ++i)
     if (mask & (1u << i)) ofx.Render_QuadFast(seg[i].x, seg[i].y, seg[i].w, seg[i].h);

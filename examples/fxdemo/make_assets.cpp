@@ -82,19 +82,11 @@ std::function<Rgb(int, int)> sprite(Rgb colour, std::function<float(float, float
 }
 
 const char *const kLogo[8] = {
-    " ######  ##  ## ",
-    " ##      ##  ## ",
-    " ##       ####  ",
-    " #####     ##   ",
-    " ##       ####  ",
-    " ##      ##  ## ",
-    " ##      ##  ## ",
-    "                ",
+    " ######  ##  ## ", " ##      ##  ## ", " ##       ####  ", " #####     ##   ",
+    " ##       ####  ", " ##      ##  ## ", " ##      ##  ## ", "                ",
 };
 
-bool logo_cell(int cx, int cy) {
-  return cx >= 0 && cx < 16 && cy >= 0 && cy < 8 && kLogo[cy][cx] == '#';
-}
+bool logo_cell(int cx, int cy) { return cx >= 0 && cx < 16 && cy >= 0 && cy < 8 && kLogo[cy][cx] == '#'; }
 
 }  // namespace
 
@@ -108,18 +100,18 @@ int main(int argc, char **argv) {
   bool ok = true;
 
   ok &= write(dir + "spark.png", 32, 32, sprite({255, 214, 140}, [](float d, float, float) {
-    float v = std::max(0.0f, 1.0f - d / 15.0f);
-    return v * v * 1.3f;
-  }));
+                float v = std::max(0.0f, 1.0f - d / 15.0f);
+                return v * v * 1.3f;
+              }));
   ok &= write(dir + "star.png", 32, 32, sprite({150, 200, 255}, [](float d, float dx, float dy) {
-    float v = std::max(0.0f, 1.0f - d / 15.5f);
-    float arms = std::max(std::exp(-std::fabs(dx) / 1.6f), std::exp(-std::fabs(dy) / 1.6f));
-    return v * (0.15f + arms) * 1.2f;
-  }));
+                float v = std::max(0.0f, 1.0f - d / 15.5f);
+                float arms = std::max(std::exp(-std::fabs(dx) / 1.6f), std::exp(-std::fabs(dy) / 1.6f));
+                return v * (0.15f + arms) * 1.2f;
+              }));
   ok &= write(dir + "ring.png", 32, 32, sprite({255, 110, 210}, [](float d, float, float) {
-    float k = (d - 10.5f) / 2.4f;
-    return std::exp(-k * k);
-  }));
+                float k = (d - 10.5f) / 2.4f;
+                return std::exp(-k * k);
+              }));
   ok &= write(dir + "smoke.png", 32, 32, [](int x, int y) {
     float dx = x - 15.5f, dy = y - 15.5f, d = std::sqrt(dx * dx + dy * dy);
     float v = std::max(0.0f, 1.0f - d / 15.0f);

@@ -31,9 +31,7 @@ const V3 kLight = normalize(V3{0.45f, 0.8f, 0.3f});
 const V3 kTorusCentre = {0, 3.4f, 0};
 const float kInsideRgb[3] = {70, 200, 245}, kCrossRgb[3] = {255, 150, 50}, kOutsideRgb[3] = {120, 124, 140};
 
-void push_vertex(std::vector<float> &out, V3 p, V3 n) {
-  out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
-}
+void push_vertex(std::vector<float> &out, V3 p, V3 n) { out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z}); }
 
 // A unit sphere as flat-shaded triangles.
 std::vector<float> make_sphere(int stacks, int slices) {
@@ -116,9 +114,8 @@ bool Scene::load(const std::string &dir, const char *file, ofx_handle &out) {
 bool Scene::init(const std::string &dir) {
   bool ok = load(dir, "spark.png", spark_) && load(dir, "star.png", star_) && load(dir, "ring.png", ring_) &&
             load(dir, "smoke.png", smoke_) && load(dir, "tile.png", ground_) && load(dir, "tile.png", tile_) &&
-            load(dir, "tile.png", torus_tex_) && load(dir, "detail.png", detail_) &&
-            load(dir, "logo.png", logo_) && load(dir, "checker.png", checker_nearest_) &&
-            load(dir, "checker.png", checker_linear_);
+            load(dir, "tile.png", torus_tex_) && load(dir, "detail.png", detail_) && load(dir, "logo.png", logo_) &&
+            load(dir, "checker.png", checker_nearest_) && load(dir, "checker.png", checker_linear_);
   if (!ok) return false;
   std::printf("fxdemo: textures loaded: logo %dx%d, its corner pixel r=%d g=%d b=%d (black, the colour key)\n",
               ofx.Texture_Width(logo_), ofx.Texture_Height(logo_), ofx.Texture_PickRed(logo_, 0, 0),
@@ -689,7 +686,8 @@ void Scene::draw_hud(const HudTiming &timing, const FrameStats &st) {
   for (size_t i = first; i < h.size(); ++i) range = std::max(range, 25.0f * std::ceil(h[i] / 25.0f));
   range = std::min(range, 500.0f);
   ofx.Render_Color(60, 70, 100, 1);
-  for (float ms = 0; ms < range; ms += 25) ofx.Render_Line(gx, gy + gh - gh * ms / range, gx + gw, gy + gh - gh * ms / range);
+  for (float ms = 0; ms < range; ms += 25)
+    ofx.Render_Line(gx, gy + gh - gh * ms / range, gx + gw, gy + gh - gh * ms / range);
   if (h.size() > 1) {
     const float step = gw / 119;
     auto yat = [&](float ms) { return gy + gh - gh * std::min(ms, range) / range; };

@@ -74,9 +74,11 @@ int main(int argc, char **argv) {
     for (int y = H - 1; y >= 0; --y) fwrite(frame[y], 3, W, f);
     fclose(f);
   }
-  static const struct { int x, y; unsigned char rgb[3]; } probes[] = {
-      {5, 5, {0, 0, 0}},        {40, 30, {255, 128, 0}},   {105, 25, {255, 0, 0}},
-      {135, 25, {0, 255, 0}},   {105, 55, {0, 0, 255}},    {135, 55, {255, 255, 255}}};
+  static const struct {
+    int x, y;
+    unsigned char rgb[3];
+  } probes[] = {{5, 5, {0, 0, 0}},      {40, 30, {255, 128, 0}}, {105, 25, {255, 0, 0}},
+                {135, 25, {0, 255, 0}}, {105, 55, {0, 0, 255}},  {135, 55, {255, 255, 255}}};
   int failed = 0;
   for (size_t i = 0; check && i < sizeof probes / sizeof probes[0]; ++i) {
     const unsigned char *p = frame[H - 1 - probes[i].y][probes[i].x];

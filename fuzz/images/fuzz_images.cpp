@@ -83,8 +83,8 @@ void say(const char *text) {
 
 void on_malloc(const volatile void *, size_t size) {
   if (!measuring.load(std::memory_order_relaxed)) return;
-  const int64_t now = heap_now.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed) +
-                      static_cast<int64_t>(size);
+  const int64_t now =
+      heap_now.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed) + static_cast<int64_t>(size);
   int64_t peak = heap_peak.load(std::memory_order_relaxed);
   while (now > peak && !heap_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
   }
@@ -361,9 +361,8 @@ void fix_crcs(uint8_t *data, size_t size) {
 // Nothing is drawn, so no framebuffer is needed; textures upload as usual.
 void make_context() {
   auto get_display = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-  EGLDisplay display = get_display != nullptr
-                           ? get_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
-                           : EGL_NO_DISPLAY;
+  EGLDisplay display = get_display != nullptr ? get_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
+                                              : EGL_NO_DISPLAY;
   EGLint major = 0, minor = 0, count = 0;
   EGLConfig config = nullptr;
   const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
@@ -513,8 +512,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const Cost c = load_measured(path.c_str(), w, h);
   if (replaying_files) std::fprintf(stderr, "fuzz_images: cost %s\n", describe(c).c_str());
   if (c.over()) {
-    std::fprintf(stderr, "fuzz_images: over budget: %s (budget %.0f s, %.0f MiB)\n", describe(c).c_str(), budget_seconds,
-                 static_cast<double>(budget_bytes) / kMiB);
+    std::fprintf(stderr, "fuzz_images: over budget: %s (budget %.0f s, %.0f MiB)\n", describe(c).c_str(),
+                 budget_seconds, static_cast<double>(budget_bytes) / kMiB);
     std::abort();
   }
   note_records(c, data, size);

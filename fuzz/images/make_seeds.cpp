@@ -22,10 +22,22 @@ using Bytes = std::vector<uint8_t>;
 std::string out_dir;
 int failures = 0;
 
-void le16(Bytes &b, unsigned v) { b.push_back(v & 255); b.push_back((v >> 8) & 255); }
-void le32(Bytes &b, uint32_t v) { le16(b, v & 0xffff); le16(b, v >> 16); }
-void be16(Bytes &b, unsigned v) { b.push_back((v >> 8) & 255); b.push_back(v & 255); }
-void be32(Bytes &b, uint32_t v) { be16(b, v >> 16); be16(b, v & 0xffff); }
+void le16(Bytes &b, unsigned v) {
+  b.push_back(v & 255);
+  b.push_back((v >> 8) & 255);
+}
+void le32(Bytes &b, uint32_t v) {
+  le16(b, v & 0xffff);
+  le16(b, v >> 16);
+}
+void be16(Bytes &b, unsigned v) {
+  b.push_back((v >> 8) & 255);
+  b.push_back(v & 255);
+}
+void be32(Bytes &b, uint32_t v) {
+  be16(b, v >> 16);
+  be16(b, v & 0xffff);
+}
 void text(Bytes &b, const char *s) { b.insert(b.end(), s, s + std::strlen(s)); }
 void zeros(Bytes &b, size_t n) { b.insert(b.end(), n, 0); }
 
@@ -84,9 +96,10 @@ FIBITMAP *to_type(FIBITMAP *dib, FREE_IMAGE_TYPE type) {
   return out;
 }
 FIBITMAP *to_bpp(FIBITMAP *dib, int bpp) {
-  FIBITMAP *out = bpp == 8 ? FreeImage_ColorQuantizeEx(dib, FIQ_WUQUANT, 16, 0, nullptr)
-                  : bpp == 1 ? FreeImage_Threshold(dib, 128)
-                  : bpp == 32 ? FreeImage_ConvertTo32Bits(dib) : FreeImage_ConvertToGreyscale(dib);
+  FIBITMAP *out = bpp == 8    ? FreeImage_ColorQuantizeEx(dib, FIQ_WUQUANT, 16, 0, nullptr)
+                  : bpp == 1  ? FreeImage_Threshold(dib, 128)
+                  : bpp == 32 ? FreeImage_ConvertTo32Bits(dib)
+                              : FreeImage_ConvertToGreyscale(dib);
   FreeImage_Unload(dib);
   return out;
 }
@@ -107,7 +120,8 @@ Bytes png_chunks(unsigned w, unsigned h) {
   for (size_t at = 0; at + 12 <= chunks.size();) {
     const uint32_t len = (uint32_t{chunks[at]} << 24) | (chunks[at + 1] << 16) | (chunks[at + 2] << 8) | chunks[at + 3];
     const std::string type(chunks.begin() + at + 4, chunks.begin() + at + 8);
-    if (type == "IHDR" || type == "IDAT" || type == "IEND") kept.insert(kept.end(), chunks.begin() + at, chunks.begin() + at + 12 + len);
+    if (type == "IHDR" || type == "IDAT" || type == "IEND")
+      kept.insert(kept.end(), chunks.begin() + at, chunks.begin() + at + 12 + len);
     at += 12 + len;
   }
   return kept;
@@ -136,8 +150,13 @@ void png_chunk(Bytes &b, const char *type, const Bytes &data) {
 void mng() {
   Bytes b = {0x8a, 'M', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
   Bytes mhdr;
-  be32(mhdr, 4); be32(mhdr, 2);  // frame width, height
-  be32(mhdr, 1); be32(mhdr, 1); be32(mhdr, 1); be32(mhdr, 0); be32(mhdr, 0);  // ticks, layers, frames, play time, profile
+  be32(mhdr, 4);
+  be32(mhdr, 2);  // frame width, height
+  be32(mhdr, 1);
+  be32(mhdr, 1);
+  be32(mhdr, 1);
+  be32(mhdr, 0);
+  be32(mhdr, 0);  // ticks, layers, frames, play time, profile
   png_chunk(b, "MHDR", mhdr);
   const Bytes png = png_chunks(4, 2);
   b.insert(b.end(), png.begin(), png.end());
@@ -163,19 +182,40 @@ void iff(const char *name) {
   const unsigned w = 16, h = 2, planes = 2;
   Bytes body;
   for (unsigned y = 0; y < h; ++y)
-    for (unsigned p = 0; p < planes; ++p) { body.push_back(static_cast<uint8_t>(0xf0 >> (y + p))); body.push_back(0x3c); }
+    for (unsigned p = 0; p < planes; ++p) {
+      body.push_back(static_cast<uint8_t>(0xf0 >> (y + p)));
+      body.push_back(0x3c);
+    }
   Bytes bmhd;
-  be16(bmhd, w); be16(bmhd, h); be16(bmhd, 0); be16(bmhd, 0);
-  bmhd.push_back(planes); bmhd.push_back(0); bmhd.push_back(0); bmhd.push_back(0);  // masking, compression, pad
-  be16(bmhd, 0); bmhd.push_back(10); bmhd.push_back(11); be16(bmhd, w); be16(bmhd, h);
+  be16(bmhd, w);
+  be16(bmhd, h);
+  be16(bmhd, 0);
+  be16(bmhd, 0);
+  bmhd.push_back(planes);
+  bmhd.push_back(0);
+  bmhd.push_back(0);
+  bmhd.push_back(0);  // masking, compression, pad
+  be16(bmhd, 0);
+  bmhd.push_back(10);
+  bmhd.push_back(11);
+  be16(bmhd, w);
+  be16(bmhd, h);
   const Bytes cmap = {20, 30, 40, 200, 60, 60, 60, 200, 60, 90, 90, 250};
   Bytes form;
   text(form, "ILBM");
-  text(form, "BMHD"); be32(form, static_cast<uint32_t>(bmhd.size())); form.insert(form.end(), bmhd.begin(), bmhd.end());
-  text(form, "CMAP"); be32(form, static_cast<uint32_t>(cmap.size())); form.insert(form.end(), cmap.begin(), cmap.end());
-  text(form, "BODY"); be32(form, static_cast<uint32_t>(body.size())); form.insert(form.end(), body.begin(), body.end());
+  text(form, "BMHD");
+  be32(form, static_cast<uint32_t>(bmhd.size()));
+  form.insert(form.end(), bmhd.begin(), bmhd.end());
+  text(form, "CMAP");
+  be32(form, static_cast<uint32_t>(cmap.size()));
+  form.insert(form.end(), cmap.begin(), cmap.end());
+  text(form, "BODY");
+  be32(form, static_cast<uint32_t>(body.size()));
+  form.insert(form.end(), body.begin(), body.end());
   Bytes b;
-  text(b, "FORM"); be32(b, static_cast<uint32_t>(form.size())); b.insert(b.end(), form.begin(), form.end());
+  text(b, "FORM");
+  be32(b, static_cast<uint32_t>(form.size()));
+  b.insert(b.end(), form.begin(), form.end());
   write_file(name, b, w, h);
 }
 
@@ -183,15 +223,27 @@ void iff(const char *name) {
 void pcx() {
   const unsigned w = 4, h = 2, bpl = 4;  // bytes per plane line, even
   Bytes b = {10, 5, 1, 8};
-  le16(b, 0); le16(b, 0); le16(b, w - 1); le16(b, h - 1); le16(b, 72); le16(b, 72);
-  zeros(b, 48);       // EGA palette
-  b.push_back(0); b.push_back(3); le16(b, bpl); le16(b, 1); le16(b, 0); le16(b, 0);
+  le16(b, 0);
+  le16(b, 0);
+  le16(b, w - 1);
+  le16(b, h - 1);
+  le16(b, 72);
+  le16(b, 72);
+  zeros(b, 48);  // EGA palette
+  b.push_back(0);
+  b.push_back(3);
+  le16(b, bpl);
+  le16(b, 1);
+  le16(b, 0);
+  le16(b, 0);
   zeros(b, 54);
   for (unsigned y = 0; y < h; ++y)
     for (unsigned p = 0; p < 3; ++p) {
-      b.push_back(0xc0 | 2); b.push_back(static_cast<uint8_t>(60 + 40 * p + y));  // a run of 2
-      b.push_back(0xc1); b.push_back(0xd0);                                        // a run of 1 (byte >= 0xc0)
-      b.push_back(static_cast<uint8_t>(90 + p));                                    // a literal
+      b.push_back(0xc0 | 2);
+      b.push_back(static_cast<uint8_t>(60 + 40 * p + y));  // a run of 2
+      b.push_back(0xc1);
+      b.push_back(0xd0);                          // a run of 1 (byte >= 0xc0)
+      b.push_back(static_cast<uint8_t>(90 + p));  // a literal
     }
   write_file("rgb24.pcx", b, w, h);
 }
@@ -200,9 +252,20 @@ void pcx() {
 void ras() {
   const unsigned w = 3, h = 2;
   Bytes b;
-  be32(b, 0x59a66a95); be32(b, w); be32(b, h); be32(b, 24); be32(b, h * 10); be32(b, 1); be32(b, 0); be32(b, 0);
+  be32(b, 0x59a66a95);
+  be32(b, w);
+  be32(b, h);
+  be32(b, 24);
+  be32(b, h * 10);
+  be32(b, 1);
+  be32(b, 0);
+  be32(b, 0);
   for (unsigned y = 0; y < h; ++y) {
-    for (unsigned x = 0; x < w; ++x) { b.push_back(200); b.push_back(static_cast<uint8_t>(40 + 50 * y)); b.push_back(static_cast<uint8_t>(40 + 50 * x)); }
+    for (unsigned x = 0; x < w; ++x) {
+      b.push_back(200);
+      b.push_back(static_cast<uint8_t>(40 + 50 * y));
+      b.push_back(static_cast<uint8_t>(40 + 50 * x));
+    }
     b.push_back(0);
   }
   write_file("rgb24.ras", b, w, h);
@@ -214,11 +277,16 @@ void ras() {
 void cut() {
   const unsigned w = 4, h = 2;
   Bytes b;
-  le16(b, w); le16(b, h); le16(b, 0);
+  le16(b, w);
+  le16(b, h);
+  le16(b, 0);
   for (unsigned y = 0; y < h; ++y) {
     le16(b, 6);
-    b.push_back(0x82); b.push_back(static_cast<uint8_t>(50 + y));
-    b.push_back(2); b.push_back(120); b.push_back(180);
+    b.push_back(0x82);
+    b.push_back(static_cast<uint8_t>(50 + y));
+    b.push_back(2);
+    b.push_back(120);
+    b.push_back(180);
     b.push_back(0);
   }
   write_file("grey8.cut", b, w, h);
@@ -232,27 +300,45 @@ void xbm() {
 }
 
 // DirectDraw surface: "DDS ", a 124-byte header, then the pixels.
-void dds_header(Bytes &b, unsigned w, unsigned h, uint32_t pf_flags, const char *fourcc, unsigned bits,
-                uint32_t r, uint32_t g, uint32_t bl, uint32_t a, uint32_t pitch_or_size) {
+void dds_header(Bytes &b, unsigned w, unsigned h, uint32_t pf_flags, const char *fourcc, unsigned bits, uint32_t r,
+                uint32_t g, uint32_t bl, uint32_t a, uint32_t pitch_or_size) {
   text(b, "DDS ");
   le32(b, 124);
   le32(b, 0x1 | 0x2 | 0x4 | 0x1000 | (fourcc ? 0x80000 : 0x8));  // caps, height, width, pixel format, pitch/linear size
-  le32(b, h); le32(b, w); le32(b, pitch_or_size); le32(b, 0); le32(b, 1);
+  le32(b, h);
+  le32(b, w);
+  le32(b, pitch_or_size);
+  le32(b, 0);
+  le32(b, 1);
   zeros(b, 44);
-  le32(b, 32); le32(b, pf_flags);
-  if (fourcc) text(b, fourcc); else le32(b, 0);
-  le32(b, bits); le32(b, r); le32(b, g); le32(b, bl); le32(b, a);
-  le32(b, 0x1000); zeros(b, 16);
+  le32(b, 32);
+  le32(b, pf_flags);
+  if (fourcc) text(b, fourcc);
+  else le32(b, 0);
+  le32(b, bits);
+  le32(b, r);
+  le32(b, g);
+  le32(b, bl);
+  le32(b, a);
+  le32(b, 0x1000);
+  zeros(b, 16);
 }
 void dds() {
   Bytes b;
   dds_header(b, 2, 2, 0x40 | 0x1, nullptr, 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000, 8);
-  for (int i = 0; i < 4; ++i) { b.push_back(200); b.push_back(static_cast<uint8_t>(40 + 60 * i)); b.push_back(90); b.push_back(255); }
+  for (int i = 0; i < 4; ++i) {
+    b.push_back(200);
+    b.push_back(static_cast<uint8_t>(40 + 60 * i));
+    b.push_back(90);
+    b.push_back(255);
+  }
   write_file("rgba32.dds", b, 2, 2);
   // One 4x4 DXT1 block: two 5:6:5 end colours and 2-bit indices.
   Bytes c;
   dds_header(c, 4, 4, 0x4, "DXT1", 0, 0, 0, 0, 0, 8);
-  le16(c, 0xf800); le16(c, 0x07e0); le32(c, 0x1b1b1b1b);
+  le16(c, 0xf800);
+  le16(c, 0x07e0);
+  le32(c, 0x1b1b1b1b);
   write_file("dxt1.dds", c, 4, 4);
 }
 
@@ -260,13 +346,23 @@ void dds() {
 void sgi(bool rle) {
   const unsigned w = 3, h = 2, z = 3;
   Bytes b;
-  be16(b, 474); b.push_back(rle ? 1 : 0); b.push_back(1); be16(b, 3); be16(b, w); be16(b, h); be16(b, z);
-  be32(b, 0); be32(b, 255); be32(b, 0);
+  be16(b, 474);
+  b.push_back(rle ? 1 : 0);
+  b.push_back(1);
+  be16(b, 3);
+  be16(b, w);
+  be16(b, h);
+  be16(b, z);
+  be32(b, 0);
+  be32(b, 255);
+  be32(b, 0);
   const char name[80] = "seed";
   b.insert(b.end(), name, name + 80);
   be32(b, 0);
   zeros(b, 404);
-  auto value = [&](unsigned x, unsigned y, unsigned c) { return static_cast<uint8_t>(c == 2 ? 200 : 40 + 50 * (c == 0 ? x : y)); };
+  auto value = [&](unsigned x, unsigned y, unsigned c) {
+    return static_cast<uint8_t>(c == 2 ? 200 : 40 + 50 * (c == 0 ? x : y));
+  };
   if (!rle) {
     for (unsigned c = 0; c < z; ++c)
       for (unsigned y = 0; y < h; ++y)
@@ -300,17 +396,28 @@ void jpeg_exif() {
   std::fclose(in);
   Bytes tiff = {'I', 'I', 42, 0};
   le32(tiff, 8);
-  le16(tiff, 2);                                      // first directory: 2 entries
-  le16(tiff, 0x0112); le16(tiff, 3); le32(tiff, 1); le16(tiff, 1); le16(tiff, 0);  // orientation
-  le16(tiff, 0x8769); le16(tiff, 4); le32(tiff, 1); le32(tiff, 38);                // Exif directory at 38
-  le32(tiff, 0);                                      // no next directory
-  le16(tiff, 1);                                      // Exif directory: 1 entry
-  le16(tiff, 0xa002); le16(tiff, 4); le32(tiff, 1); le32(tiff, 8);                 // pixel width
+  le16(tiff, 2);  // first directory: 2 entries
+  le16(tiff, 0x0112);
+  le16(tiff, 3);
+  le32(tiff, 1);
+  le16(tiff, 1);
+  le16(tiff, 0);  // orientation
+  le16(tiff, 0x8769);
+  le16(tiff, 4);
+  le32(tiff, 1);
+  le32(tiff, 38);  // Exif directory at 38
+  le32(tiff, 0);   // no next directory
+  le16(tiff, 1);   // Exif directory: 1 entry
+  le16(tiff, 0xa002);
+  le16(tiff, 4);
+  le32(tiff, 1);
+  le32(tiff, 8);  // pixel width
   le32(tiff, 0);
   Bytes app1 = {0xff, 0xe1};
   be16(app1, static_cast<unsigned>(2 + 6 + tiff.size()));
   text(app1, "Exif");
-  app1.push_back(0); app1.push_back(0);
+  app1.push_back(0);
+  app1.push_back(0);
   app1.insert(app1.end(), tiff.begin(), tiff.end());
   jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
   write_file("rgb24_exif.jpg", jpeg, 8, 8);
@@ -332,24 +439,57 @@ void pict() {
   const unsigned w = 4, h = 2;
   Bytes b(512, 0);
   be16(b, 0);  // low 16 bits of the size, unused for version 2
-  be16(b, 0); be16(b, 0); be16(b, h); be16(b, w);  // frame: top, left, bottom, right
-  be16(b, 0x0011); be16(b, 0x02ff);                // version 2
-  be16(b, 0x0c00); be32(b, 0xfffe0000); be32(b, 0x00480000); be32(b, 0x00480000);
-  be16(b, 0); be16(b, 0); be16(b, h); be16(b, w); be32(b, 0);  // header opcode: source rect, reserved
-  be16(b, 0x009a);                                            // DirectBitsRect
-  be32(b, 0x000000ff);                                        // base address
-  be16(b, 0x8000 | (w * 4));                                  // row bytes, pixmap flag
-  be16(b, 0); be16(b, 0); be16(b, h); be16(b, w);             // bounds
-  be16(b, 0); be16(b, 0);                                     // version, pack type 0 (default)
-  be32(b, 0); be32(b, 0x00480000); be32(b, 0x00480000);        // pack size, resolutions
-  be16(b, 16); be16(b, 32); be16(b, 3); be16(b, 8);           // pixel type, size, components, component size
-  be32(b, 0); be32(b, 0); be32(b, 0);                          // plane bytes, table, reserved
-  be16(b, 0); be16(b, 0); be16(b, h); be16(b, w);             // source rect
-  be16(b, 0); be16(b, 0); be16(b, h); be16(b, w);             // destination rect
-  be16(b, 0);                                                 // transfer mode
+  be16(b, 0);
+  be16(b, 0);
+  be16(b, h);
+  be16(b, w);  // frame: top, left, bottom, right
+  be16(b, 0x0011);
+  be16(b, 0x02ff);  // version 2
+  be16(b, 0x0c00);
+  be32(b, 0xfffe0000);
+  be32(b, 0x00480000);
+  be32(b, 0x00480000);
+  be16(b, 0);
+  be16(b, 0);
+  be16(b, h);
+  be16(b, w);
+  be32(b, 0);                 // header opcode: source rect, reserved
+  be16(b, 0x009a);            // DirectBitsRect
+  be32(b, 0x000000ff);        // base address
+  be16(b, 0x8000 | (w * 4));  // row bytes, pixmap flag
+  be16(b, 0);
+  be16(b, 0);
+  be16(b, h);
+  be16(b, w);  // bounds
+  be16(b, 0);
+  be16(b, 0);  // version, pack type 0 (default)
+  be32(b, 0);
+  be32(b, 0x00480000);
+  be32(b, 0x00480000);  // pack size, resolutions
+  be16(b, 16);
+  be16(b, 32);
+  be16(b, 3);
+  be16(b, 8);  // pixel type, size, components, component size
+  be32(b, 0);
+  be32(b, 0);
+  be32(b, 0);  // plane bytes, table, reserved
+  be16(b, 0);
+  be16(b, 0);
+  be16(b, h);
+  be16(b, w);  // source rect
+  be16(b, 0);
+  be16(b, 0);
+  be16(b, h);
+  be16(b, w);  // destination rect
+  be16(b, 0);  // transfer mode
   // Rows of fewer than 8 bytes are stored unpacked.
   for (unsigned y = 0; y < h; ++y)
-    for (unsigned x = 0; x < w; ++x) { b.push_back(0); b.push_back(static_cast<uint8_t>(40 + 50 * x)); b.push_back(static_cast<uint8_t>(40 + 50 * y)); b.push_back(200); }
+    for (unsigned x = 0; x < w; ++x) {
+      b.push_back(0);
+      b.push_back(static_cast<uint8_t>(40 + 50 * x));
+      b.push_back(static_cast<uint8_t>(40 + 50 * y));
+      b.push_back(200);
+    }
   be16(b, 0x00ff);
   write_file("rgb32.pct", b, 0, 0);
 }

@@ -26,9 +26,9 @@ namespace fuzz {
 class OpTable {
  public:
   explicit OpTable(std::vector<Op> &ops) : ops_(ops) {}
-  void operator()(const char *name, void **fn, const char *sig, Where where, int weight, bool (*gen)(Generator &, Call &),
-                  void (*run)(Executor &, const Call &, const Arg *), HandleKind creates = HCount,
-                  bool (*allowed)(const Model &, const Call &) = nullptr) {
+  void operator()(const char *name, void **fn, const char *sig, Where where, int weight,
+                  bool (*gen)(Generator &, Call &), void (*run)(Executor &, const Call &, const Arg *),
+                  HandleKind creates = HCount, bool (*allowed)(const Model &, const Call &) = nullptr) {
     ops_.push_back(Op{name, fn, sig, where, weight, gen, run, allowed, creates});
   }
 

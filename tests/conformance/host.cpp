@@ -106,8 +106,7 @@ int main(int argc, char **argv) {
       level0.assign(static_cast<size_t>(gw) * gh * 4, 0);
       glPixelStorei(GL_PACK_ALIGNMENT, 1);
       glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, level0.data());
-      for (size_t i = 0; i < level0.size(); i += 4)
-        black += level0[i] == 0 && level0[i + 1] == 0 && level0[i + 2] == 0;
+      for (size_t i = 0; i < level0.size(); i += 4) black += level0[i] == 0 && level0[i + 1] == 0 && level0[i + 2] == 0;
     }
     // The host owns its context's texture names; dropping them keeps a run
     // over thousands of files from holding every picture in GL.

@@ -20,7 +20,7 @@ F *egl_function(const char *name) {
   return reinterpret_cast<F *>(egl_library != nullptr ? dlsym(egl_library, name) : nullptr);
 }
 }  // namespace
-#  define EGL(name) (egl_function<decltype(::name)>(#name))
+#  define EGL(name) (egl_function<decltype(::name)>(#  name))
 #else
 #  define EGL(name) name
 #endif
@@ -45,7 +45,8 @@ class EglTest : public ::testing::Test {
 #ifdef EGL_OPENED_BY_HOST
     ASSERT_EQ(dlsym(RTLD_DEFAULT, "eglGetCurrentContext"), nullptr) << "EGL must not be in the global scope";
 #endif
-    auto get_display = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(EGL(eglGetProcAddress)("eglGetPlatformDisplayEXT"));
+    auto get_display =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(EGL(eglGetProcAddress)("eglGetPlatformDisplayEXT"));
     ASSERT_NE(get_display, nullptr);
     display_ = get_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     ASSERT_NE(display_, EGL_NO_DISPLAY);

@@ -10,8 +10,7 @@
 
 namespace fx {
 
-#define OFX_EXPORT(ret, name, params, args, bytes, exported, plain) \
-  ret(FX_CONV(plain) * name) params = nullptr;
+#define OFX_EXPORT(ret, name, params, args, bytes, exported, plain) ret(FX_CONV(plain) * name) params = nullptr;
 #define ZFX_EXPORT OFX_EXPORT
 #include "OrvaneFx_exports.inc"
 #include "ZintuFx_exports.inc"
@@ -41,8 +40,7 @@ void *find(void *lib, const char *plain_name, const char *exported_name) {
 }
 
 template <class F>
-void bind(F &fn, void *lib, const char *library, const char *name, const char *exported,
-          int bytes, bool plain) {
+void bind(F &fn, void *lib, const char *library, const char *name, const char *exported, int bytes, bool plain) {
   void *p = lib ? find(lib, name, exported) : nullptr;
   fn = reinterpret_cast<F>(p);
   table.push_back({library, name, exported, bytes, plain, p});

@@ -20,8 +20,7 @@ typedef intptr_t ofx_handle;
 
 namespace fx {
 
-#define OFX_EXPORT(ret, name, params, args, bytes, exported, plain) \
-  extern ret(FX_CONV(plain) * name) params;
+#define OFX_EXPORT(ret, name, params, args, bytes, exported, plain) extern ret(FX_CONV(plain) * name) params;
 #define ZFX_EXPORT OFX_EXPORT
 #include "OrvaneFx_exports.inc"
 #include "ZintuFx_exports.inc"

@@ -25,8 +25,8 @@ bool make_context(int width, int height) {
     std::fprintf(stderr, "no X display (DISPLAY unset?)\n");
     return false;
   }
-  int attribs[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                   GLX_ALPHA_SIZE, 8, GLX_DEPTH_SIZE, 24, None};
+  int attribs[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8,   GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE,
+                   8,        GLX_DEPTH_SIZE,   24,           None};
   XVisualInfo *vi = glXChooseVisual(display, DefaultScreen(display), attribs);
   if (vi == nullptr) {
     std::fprintf(stderr, "no suitable GLX visual\n");

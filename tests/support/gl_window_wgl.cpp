@@ -19,9 +19,7 @@ HWND window = nullptr;
 HDC dc = nullptr;
 HGLRC context = nullptr;
 
-LRESULT CALLBACK window_proc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
-  return DefWindowProcA(w, message, wp, lp);
-}
+LRESULT CALLBACK window_proc(HWND w, UINT message, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, message, wp, lp); }
 
 bool fail(const char *what) {
   std::fprintf(stderr, "%s failed (GetLastError %lu)\n", what, static_cast<unsigned long>(GetLastError()));
@@ -43,8 +41,8 @@ bool make_context(int width, int height) {
   if (!registered) return fail("RegisterClass");
 
   // WS_POPUP has no frame, so the window's size is its client area's.
-  window = CreateWindowExA(WS_EX_TOOLWINDOW, kClassName, "fx tests", WS_POPUP, 0, 0, width, height, nullptr,
-                           nullptr, instance, nullptr);
+  window = CreateWindowExA(WS_EX_TOOLWINDOW, kClassName, "fx tests", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
+                           instance, nullptr);
   if (window == nullptr) return fail("CreateWindow (is DISPLAY set?)");
   ShowWindow(window, SW_SHOWNOACTIVATE);
   dc = GetDC(window);

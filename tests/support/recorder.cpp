@@ -29,8 +29,7 @@ Calls only(const Calls &calls, std::initializer_list<const char *> names) {
   Calls out;
   for (const auto &c : calls) {
     const std::string name = c.substr(0, c.find('('));
-    if (std::any_of(names.begin(), names.end(), [&](const char *n) { return name == n; }))
-      out.push_back(c);
+    if (std::any_of(names.begin(), names.end(), [&](const char *n) { return name == n; })) out.push_back(c);
   }
   return out;
 }

@@ -22,11 +22,11 @@ namespace rec {
 
 using Calls = std::vector<std::string>;
 
-void start();           // clears the record and starts recording
-void stop();            // stops recording, keeps the record
-Calls take();           // stops recording and returns the record
+void start();  // clears the record and starts recording
+void stop();   // stops recording, keeps the record
+Calls take();  // stops recording and returns the record
 bool active();
-void wrap_loader();     // wraps GLEW's entry-point variables with recorders
+void wrap_loader();  // wraps GLEW's entry-point variables with recorders
 
 // Only the calls whose name is one of `names`.
 Calls only(const Calls &calls, std::initializer_list<const char *> names);

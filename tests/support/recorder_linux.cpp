@@ -9,12 +9,12 @@
 #include "gl_functions.h"
 #include "recorder.h"
 
-#define REC_INTERPOSE(ret, name, params, args)                                           \
-  extern "C" ret GLAPIENTRY name params {                                                \
-    using Fn = ret(GLAPIENTRY *) params;                                                 \
-    static const Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, #name));                \
-    rec::detail::Rec{#name} args;                                                        \
-    return real args;                                                                    \
+#define REC_INTERPOSE(ret, name, params, args)                            \
+  extern "C" ret GLAPIENTRY name params {                                 \
+    using Fn = ret(GLAPIENTRY *) params;                                  \
+    static const Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, #name)); \
+    rec::detail::Rec{#name} args;                                         \
+    return real args;                                                     \
   }
 REC_GL_FUNCTIONS(REC_INTERPOSE)
 REC_GLU_FUNCTIONS(REC_INTERPOSE)

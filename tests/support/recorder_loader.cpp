@@ -7,20 +7,20 @@
 #include "recorder.h"
 
 namespace {
-#define REC_WRAPPER(ret, var, name, params, args)                                        \
-  decltype(var) real_##name = nullptr;                                                   \
-  ret GLAPIENTRY record_##name params {                                                  \
-    rec::detail::Rec{#name} args;                                                        \
-    return real_##name args;                                                             \
+#define REC_WRAPPER(ret, var, name, params, args) \
+  decltype(var) real_##name = nullptr;            \
+  ret GLAPIENTRY record_##name params {           \
+    rec::detail::Rec{#name} args;                 \
+    return real_##name args;                      \
   }
 REC_LOADER_FUNCTIONS(REC_WRAPPER)
 }  // namespace
 
 void rec::wrap_loader() {
-#define REC_WRAP(ret, var, name, params, args)                                           \
-  if (var != nullptr && var != record_##name) {                                          \
-    real_##name = var;                                                                   \
-    var = record_##name;                                                                 \
+#define REC_WRAP(ret, var, name, params, args)  \
+  if (var != nullptr && var != record_##name) { \
+    real_##name = var;                          \
+    var = record_##name;                        \
   }
   REC_LOADER_FUNCTIONS(REC_WRAP)
 }

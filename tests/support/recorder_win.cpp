@@ -17,11 +17,11 @@
 
 namespace {
 
-#define REC_HOOK(ret, name, params, args)                                                \
-  ret(GLAPIENTRY *real_##name) params = nullptr;                                         \
-  ret GLAPIENTRY hook_##name params {                                                    \
-    rec::detail::Rec{#name} args;                                                        \
-    return real_##name args;                                                             \
+#define REC_HOOK(ret, name, params, args)        \
+  ret(GLAPIENTRY *real_##name) params = nullptr; \
+  ret GLAPIENTRY hook_##name params {            \
+    rec::detail::Rec{#name} args;                \
+    return real_##name args;                     \
   }
 REC_GL_FUNCTIONS(REC_HOOK)
 REC_GLU_FUNCTIONS(REC_HOOK)

@@ -9,9 +9,9 @@
 namespace reference {
 
 struct TangentMesh {
-  const float *positions;   // n x (x, y, z)
-  const float *normals;     // n x (x, y, z)
-  const float *coords;      // n x (u, v, unused)
+  const float *positions;    // n x (x, y, z)
+  const float *normals;      // n x (x, y, z)
+  const float *coords;       // n x (u, v, unused)
   const int32_t *triangles;  // m x 3 vertex indices
   size_t vertices, triangle_count;
 };

@@ -12,8 +12,8 @@ extern "C" {
 #endif
 
 typedef struct stack_probe_ret {
-    uint32_t eax, edx; /* integer / pointer / 64-bit results */
-    double st0;        /* float or double result when returns_fp is set */
+  uint32_t eax, edx; /* integer / pointer / 64-bit results */
+  double st0;        /* float or double result when returns_fp is set */
 } stack_probe_ret;
 
 /* Copies `nbytes` (a multiple of 4) from `args` onto the stack as the
@@ -22,8 +22,8 @@ typedef struct stack_probe_ret {
  * number of bytes the callee removed. `returns_fp` must be set for
  * functions returning float/double, so that their x87 result is popped (and
  * stored in ret->st0) rather than left on the FPU stack. `ret` may be NULL. */
-int stack_probe_call(const void *fn, const void *args, uint32_t nbytes,
-                     int returns_fp, stack_probe_ret *ret, uint32_t misalign);
+int stack_probe_call(const void *fn, const void *args, uint32_t nbytes, int returns_fp, stack_probe_ret *ret,
+                     uint32_t misalign);
 
 #ifdef __cplusplus
 }

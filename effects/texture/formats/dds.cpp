@@ -68,7 +68,8 @@ bool read_dds(const Bytes &f, Plan &plan) {
   const uint64_t data = columns * block_rows * block;
   if (!f.holds(128, data)) return false;
   plan.decoded_bits = 32;
-  const uint32_t padded_width = static_cast<uint32_t>(columns * 4), padded_height = static_cast<uint32_t>(block_rows * 4);
+  const uint32_t padded_width = static_cast<uint32_t>(columns * 4),
+                 padded_height = static_cast<uint32_t>(block_rows * 4);
   if (padded_width > 0x7fffffff || padded_height > 0x7fffffff) return false;
   const bool pad = padded_width != width || padded_height != height;
   if (!pad && block == 8) return true;

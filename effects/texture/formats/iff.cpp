@@ -13,7 +13,7 @@ bool read_iff(const Bytes &f, Plan &plan) {
   const size_t size = f.size;
   if (size < 12 || f.be32(0) != 0x464f524d) return false;  // FORM
   const uint32_t form = f.be32(8);
-  const bool pbm = form == 0x50424d20;  // "PBM ": chunky 8-bit pixels
+  const bool pbm = form == 0x50424d20;           // "PBM ": chunky 8-bit pixels
   if (form != 0x494c424d && !pbm) return false;  // ILBM
   const uint64_t length = f.be32(4);
   if (length < 4 || !f.holds(8, length)) return false;

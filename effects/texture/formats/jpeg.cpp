@@ -37,9 +37,8 @@ bool read_jpeg(const Bytes &f, Plan &plan) {
     // Only markers libjpeg takes between SOI and EOI (frames, tables,
     // restart interval, DNL, application data, comments, scans): it stops
     // with an error at any other.
-    const bool known = frame_marker(marker) || marker == 0xc4 || marker == 0xcc || marker == 0xdb ||
-                       marker == 0xdc || marker == 0xdd || (marker >= 0xe0 && marker <= 0xef) || marker == 0xfe ||
-                       marker == 0xda;
+    const bool known = frame_marker(marker) || marker == 0xc4 || marker == 0xcc || marker == 0xdb || marker == 0xdc ||
+                       marker == 0xdd || (marker >= 0xe0 && marker <= 0xef) || marker == 0xfe || marker == 0xda;
     if (!known || !f.holds(at, 2)) return false;
     const uint64_t segment = at - 2, length = f.be16(at);
     if (length < 2 || !f.holds(at, length)) return false;

@@ -153,10 +153,8 @@ bool read_pcx(const Bytes &f, Plan &plan) {
   if (rewrite && (indexed || eight_bit)) {
     out.push_back(0x0c);
     const size_t at = out.size();
-    if (indexed)
-      out.insert(out.end(), f.data + 16, f.data + 16 + 3 * (1u << planes * bits));
-    else if (palette)
-      out.insert(out.end(), f.data + f.size - 768, f.data + f.size);
+    if (indexed) out.insert(out.end(), f.data + 16, f.data + 16 + 3 * (1u << planes * bits));
+    else if (palette) out.insert(out.end(), f.data + f.size - 768, f.data + f.size);
     out.resize(at + 768, 0);
     // A grey picture without a palette keeps its grey one.
     if (!indexed && !palette)

@@ -159,8 +159,14 @@ bool png_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &o
   if (f.u8(at + 18) != 0 || f.u8(at + 19) != 0 || interlace > 1) return false;
   uint32_t channels = 0;
   switch (colour) {
-    case 0: channels = 1; if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16) return false; break;
-    case 3: channels = 1; if (depth != 1 && depth != 2 && depth != 4 && depth != 8) return false; break;
+    case 0:
+      channels = 1;
+      if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16) return false;
+      break;
+    case 3:
+      channels = 1;
+      if (depth != 1 && depth != 2 && depth != 4 && depth != 8) return false;
+      break;
     case 2: channels = 3; break;
     case 4: channels = 2; break;
     case 6: channels = 4; break;
@@ -179,8 +185,7 @@ bool png_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &o
   } else {
     static const int kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-    for (const auto &p : kPass)
-      passes.push_back({(width + p[2] - 1 - p[0]) / p[2], (height + p[3] - 1 - p[1]) / p[3]});
+    for (const auto &p : kPass) passes.push_back({(width + p[2] - 1 - p[0]) / p[2], (height + p[3] - 1 - p[1]) / p[3]});
   }
   uint64_t expected = 0;
   for (const Pass &p : passes) expected += filtered_bytes(p.width, p.height, bits);
@@ -208,7 +213,8 @@ bool png_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &o
     in_idat = false;
     const bool critical = (f.u8(at + 4) & 0x20) == 0;
     if (critical && (idat_runs > 0 || type == kIHDR)) return false;
-    if (type == kPLTE || type == kTRNS || type == kGAMA || type == kSRGB || type == kCHRM) copy_chunk(f, at, length, out);
+    if (type == kPLTE || type == kTRNS || type == kGAMA || type == kSRGB || type == kCHRM)
+      copy_chunk(f, at, length, out);
     else if (critical) return false;  // one libpng does not know stops it
   }
   if (idat_runs == 0 || compressed.empty()) return false;

@@ -37,8 +37,7 @@ bool read_ras(const Bytes &f, Plan &plan) {
   // palette a 24- or 32-bit picture does not have), of whole colours, at
   // most a full one.
   if (map_type > 1 || (map_type == 0 && map_length != 0)) return false;
-  if (map_type == 1 && (depth > 8 || map_length % 3 != 0 || map_length == 0 || map_length > 3u << depth))
-    return false;
+  if (map_type == 1 && (depth > 8 || map_length % 3 != 0 || map_length == 0 || map_length > 3u << depth)) return false;
   if (!f.holds(32, map_length)) return false;
   const uint64_t row = (width * depth + 15) / 16 * 2, needed = row * height;
 

@@ -57,8 +57,9 @@ bool webp(const Bytes &b) { return at(b, 0, MAGIC("RIFF")) && at(b, 8, MAGIC("WE
 // bytes are sizes and counts) does not carry them by chance.
 bool another_formats(const Bytes &b) {
   return png(b) || tiff(b) || mng(b) || jng(b) || at(b, 0, MAGIC("GIF8")) || psd(b) || at(b, 0, MAGIC("DDS ")) ||
-         ras(b) || at(b, 0, MAGIC("FORM")) || at(b, 0, MAGIC("\0\0\0\x0cjP  ")) || at(b, 0, MAGIC("\x76\x2f\x31\x01")) ||
-         at(b, 0, MAGIC("RIFF")) || at(b, 0, MAGIC("\xff\xd8\xff")) || at(b, 0, MAGIC("\xff\x4f\xff\x51"));
+         ras(b) || at(b, 0, MAGIC("FORM")) || at(b, 0, MAGIC("\0\0\0\x0cjP  ")) ||
+         at(b, 0, MAGIC("\x76\x2f\x31\x01")) || at(b, 0, MAGIC("RIFF")) || at(b, 0, MAGIC("\xff\xd8\xff")) ||
+         at(b, 0, MAGIC("\xff\x4f\xff\x51"));
 }
 // TARGA, CUT, KOALA, PCD and WBMP carry no signature: they take what does
 // not carry another format's.
@@ -80,42 +81,24 @@ bool never(const Bytes &) { return false; }
 // - Camera raw: LibRaw parses dozens of vendors' TIFF-like containers and
 //   maker notes, none of it a texture's business.
 constexpr FormatRow kTable[] = {
-    {FIF_BMP, "bmp", false, bmp, read_bmp},
-    {FIF_ICO, "ico", false, ico, read_ico},
-    {FIF_JPEG, "jpeg", false, jpeg, read_jpeg},
-    {FIF_JNG, "mng", false, jng, read_jng},
-    {FIF_KOALA, "koala", false, none, read_koala},
-    {FIF_LBM, "iff", false, iff, read_iff},
-    {FIF_MNG, "mng", false, mng, read_mng},
-    {FIF_PBM, "pnm", false, pnm, read_pnm},
-    {FIF_PBMRAW, "pnm", false, pnm, read_pnm},
-    {FIF_PCD, "pcd", false, none, read_pcd},
-    {FIF_PCX, "pcx", false, pcx, read_pcx},
-    {FIF_PGM, "pnm", false, pnm, read_pnm},
-    {FIF_PGMRAW, "pnm", false, pnm, read_pnm},
-    {FIF_PNG, "png", false, png, read_png},
-    {FIF_PPM, "pnm", false, pnm, read_pnm},
-    {FIF_PPMRAW, "pnm", false, pnm, read_pnm},
-    {FIF_RAS, "ras", false, ras, read_ras},
-    {FIF_TARGA, "tga", false, none, read_tga},
-    {FIF_TIFF, "tiff", true, tiff, nullptr},
-    {FIF_WBMP, "wbmp", false, none, read_wbmp},
-    {FIF_PSD, "psd", false, psd, read_psd},
-    {FIF_CUT, "cut", false, none, read_cut},
-    {FIF_XBM, "xbm", false, xbm, read_xbm},
-    {FIF_XPM, "xpm", false, xpm, read_xpm},
-    {FIF_DDS, "dds", false, dds, read_dds},
-    {FIF_GIF, "gif", false, gif, read_gif},
-    {FIF_HDR, "hdr", false, hdr, read_hdr},
-    {FIF_FAXG3, "g3", true, never, nullptr},
-    {FIF_SGI, "sgi", false, sgi, read_sgi},
-    {FIF_EXR, "exr", true, never, nullptr},
-    {FIF_J2K, "j2k", true, never, nullptr},
-    {FIF_JP2, "j2k", true, never, nullptr},
-    {FIF_PFM, "pfm", false, pfm, read_pfm},
-    {FIF_PICT, "pict", true, never, nullptr},
-    {FIF_RAW, "raw", true, never, nullptr},
-    {FIF_WEBP, "webp", false, webp, read_webp},
+    {FIF_BMP, "bmp", false, bmp, read_bmp},        {FIF_ICO, "ico", false, ico, read_ico},
+    {FIF_JPEG, "jpeg", false, jpeg, read_jpeg},    {FIF_JNG, "mng", false, jng, read_jng},
+    {FIF_KOALA, "koala", false, none, read_koala}, {FIF_LBM, "iff", false, iff, read_iff},
+    {FIF_MNG, "mng", false, mng, read_mng},        {FIF_PBM, "pnm", false, pnm, read_pnm},
+    {FIF_PBMRAW, "pnm", false, pnm, read_pnm},     {FIF_PCD, "pcd", false, none, read_pcd},
+    {FIF_PCX, "pcx", false, pcx, read_pcx},        {FIF_PGM, "pnm", false, pnm, read_pnm},
+    {FIF_PGMRAW, "pnm", false, pnm, read_pnm},     {FIF_PNG, "png", false, png, read_png},
+    {FIF_PPM, "pnm", false, pnm, read_pnm},        {FIF_PPMRAW, "pnm", false, pnm, read_pnm},
+    {FIF_RAS, "ras", false, ras, read_ras},        {FIF_TARGA, "tga", false, none, read_tga},
+    {FIF_TIFF, "tiff", true, tiff, nullptr},       {FIF_WBMP, "wbmp", false, none, read_wbmp},
+    {FIF_PSD, "psd", false, psd, read_psd},        {FIF_CUT, "cut", false, none, read_cut},
+    {FIF_XBM, "xbm", false, xbm, read_xbm},        {FIF_XPM, "xpm", false, xpm, read_xpm},
+    {FIF_DDS, "dds", false, dds, read_dds},        {FIF_GIF, "gif", false, gif, read_gif},
+    {FIF_HDR, "hdr", false, hdr, read_hdr},        {FIF_FAXG3, "g3", true, never, nullptr},
+    {FIF_SGI, "sgi", false, sgi, read_sgi},        {FIF_EXR, "exr", true, never, nullptr},
+    {FIF_J2K, "j2k", true, never, nullptr},        {FIF_JP2, "j2k", true, never, nullptr},
+    {FIF_PFM, "pfm", false, pfm, read_pfm},        {FIF_PICT, "pict", true, never, nullptr},
+    {FIF_RAW, "raw", true, never, nullptr},        {FIF_WEBP, "webp", false, webp, read_webp},
     {FIF_JXR, "jxr", true, never, nullptr},
 };
 

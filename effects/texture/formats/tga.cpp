@@ -114,10 +114,8 @@ bool read_tga(const Bytes &f, Plan &plan) {
               uint8_t(f.u8(map_at + (e - first_entry) * entry_bytes + i));
     }
     const size_t pixels_at = out.size();
-    if (grey_alpha)
-      out.insert(out.end(), grey.begin(), grey.end());
-    else
-      out.insert(out.end(), f.data + begin, f.data + at);
+    if (grey_alpha) out.insert(out.end(), grey.begin(), grey.end());
+    else out.insert(out.end(), f.data + begin, f.data + at);
     // The same cache rule for the copy's packets: zeros after the last one,
     // which the decoder never reaches, make it large enough.
     const uint64_t copied_pixel = grey_alpha ? 1 : pixel_bytes;
@@ -139,8 +137,8 @@ bool read_tga(const Bytes &f, Plan &plan) {
       if (extension + 495 > footer) return false;
       const uint64_t stamp = f.le32(static_cast<size_t>(extension) + 486);
       if (stamp != 0 && stamp < footer) {
-        const uint64_t stamp_bytes = 2 + uint64_t{f.u8(static_cast<size_t>(stamp))} *
-                                             f.u8(static_cast<size_t>(stamp) + 1) * pixel_bytes;
+        const uint64_t stamp_bytes =
+            2 + uint64_t{f.u8(static_cast<size_t>(stamp))} * f.u8(static_cast<size_t>(stamp) + 1) * pixel_bytes;
         if (stamp + stamp_bytes > footer) return false;
         // FreeImage allocates a 15-bit stamp as an 8-bit bitmap (its
         // allocator's fallback for depths it lacks) and copies 15-bit rows
