@@ -143,7 +143,7 @@ OFX_API void OFX_CALL tForm_Free(void) OFX_NOEXCEPT;
 OFX_API ofx_handle OFX_CALL tForm_PointI(ofx_handle vector, ofx_handle matrix) OFX_NOEXCEPT;
 
 /* Accepts five values and does nothing. */
-OFX_API void OFX_CALL tForm_Point(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) OFX_NOEXCEPT;
+OFX_API void OFX_CALL tForm_Point(int32_t unused1, int32_t unused2, int32_t unused3, int32_t unused4, int32_t unused5) OFX_NOEXCEPT;
 
 /* ---- Texture records and pixel data ---- */
 
@@ -281,10 +281,10 @@ OFX_API int32_t OFX_CALL Emitter_setValve(ofx_handle emitter, ofx_handle valve, 
 OFX_API int32_t OFX_CALL Emitter_setParticle(ofx_handle emitter, ofx_handle particle, int32_t slot) OFX_NOEXCEPT;
 
 /* Copies the emitter's slots into a new emitter. */
-OFX_API ofx_handle OFX_CALL Emitter_Spawn(ofx_handle emitter, float a, float b, float c, float d, float e, float f) OFX_NOEXCEPT;
+OFX_API ofx_handle OFX_CALL Emitter_Spawn(ofx_handle emitter, float unused1, float unused2, float unused3, float unused4, float unused5, float unused6) OFX_NOEXCEPT;
 
 /* Stores six camera values. */
-OFX_API void OFX_CALL Camera_Set(float a, float b, float c, float d, float e, float f) OFX_NOEXCEPT;
+OFX_API void OFX_CALL Camera_Set(float value1, float value2, float value3, float value4, float value5, float value6) OFX_NOEXCEPT;
 
 /* ---- Live particles ---- */
 

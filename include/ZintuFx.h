@@ -128,7 +128,7 @@ ZFX_API int32_t ZFX_CALL glUnmapBufferObj(uint32_t target) ZFX_NOEXCEPT;
 ZFX_API void ZFX_CALL glLockArrays(int32_t first, int32_t count) ZFX_NOEXCEPT;
 
 /* glUnlockArraysEXT; both arguments ignored. [C L] */
-ZFX_API void ZFX_CALL glUnlockArrays(int32_t a, int32_t b) ZFX_NOEXCEPT;
+ZFX_API void ZFX_CALL glUnlockArrays(int32_t unused1, int32_t unused2) ZFX_NOEXCEPT;
 
 /* Fog by radial eye distance (NV_fog_distance). [C] */
 ZFX_API void ZFX_CALL glRadialFog(void) ZFX_NOEXCEPT;

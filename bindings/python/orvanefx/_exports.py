@@ -134,7 +134,7 @@ tForm_PointI = bind('OrvaneFx', 'tForm_PointI', '_tForm_PointI@8', 'stdcall', ('
 3x3 column-major product into the scratch point; returns vector.
 
 Needs Texture_InitSystem run.""")
-tForm_Point = bind('OrvaneFx', 'tForm_Point', '_tForm_Point@20', 'stdcall', ('int', 'int', 'int', 'int', 'int'), 'void', """tForm_Point(a: int, b: int, c: int, d: int, e: int) -> None
+tForm_Point = bind('OrvaneFx', 'tForm_Point', '_tForm_Point@20', 'stdcall', ('int', 'int', 'int', 'int', 'int'), 'void', """tForm_Point(unused1: int, unused2: int, unused3: int, unused4: int, unused5: int) -> None
 
 Accepts five values and does nothing.""")
 Texture_Make = bind('OrvaneFx', 'Texture_Make', '_Texture_Make@12', 'stdcall', ('int', 'int', 'int'), 'handle', """Texture_Make(glName: int, width: int, height: int) -> int
@@ -292,10 +292,10 @@ Stores a valve in slot 0-254; returns the slot.""")
 Emitter_setParticle = bind('OrvaneFx', 'Emitter_setParticle', '_Emitter_setParticle@12', 'stdcall', ('handle', 'handle', 'int'), 'int', """Emitter_setParticle(emitter: int, particle: int, slot: int) -> int
 
 Stores a particle in slot 0-254; returns the slot.""")
-Emitter_Spawn = bind('OrvaneFx', 'Emitter_Spawn', '_Emitter_Spawn@28', 'stdcall', ('handle', 'float', 'float', 'float', 'float', 'float', 'float'), 'handle', """Emitter_Spawn(emitter: int, a: float, b: float, c: float, d: float, e: float, f: float) -> int
+Emitter_Spawn = bind('OrvaneFx', 'Emitter_Spawn', '_Emitter_Spawn@28', 'stdcall', ('handle', 'float', 'float', 'float', 'float', 'float', 'float'), 'handle', """Emitter_Spawn(emitter: int, unused1: float, unused2: float, unused3: float, unused4: float, unused5: float, unused6: float) -> int
 
 Copies the emitter's slots into a new emitter.""")
-Camera_Set = bind('OrvaneFx', 'Camera_Set', '_Camera_Set@24', 'stdcall', ('float', 'float', 'float', 'float', 'float', 'float'), 'void', """Camera_Set(a: float, b: float, c: float, d: float, e: float, f: float) -> None
+Camera_Set = bind('OrvaneFx', 'Camera_Set', '_Camera_Set@24', 'stdcall', ('float', 'float', 'float', 'float', 'float', 'float'), 'void', """Camera_Set(value1: float, value2: float, value3: float, value4: float, value5: float, value6: float) -> None
 
 Stores six camera values.""")
 part = bind('OrvaneFx', 'part', '_part@28', 'stdcall', ('handle', 'float', 'float', 'float', 'float', 'float', 'float'), 'handle', """part(kind: int, x: float, y: float, z: float, vx: float, vy: float, vz: float) -> int
@@ -545,7 +545,7 @@ glLockArraysEXT.
 
 Needs a current GL context; the GL extension loader started (glInitExt of
 ZintuFx).""")
-glUnlockArrays = bind('ZintuFx', 'glUnlockArrays', '_glUnlockArrays@8', 'stdcall', ('int', 'int'), 'void', """glUnlockArrays(a: int, b: int) -> None
+glUnlockArrays = bind('ZintuFx', 'glUnlockArrays', '_glUnlockArrays@8', 'stdcall', ('int', 'int'), 'void', """glUnlockArrays(unused1: int, unused2: int) -> None
 
 glUnlockArraysEXT; both arguments ignored.
 
