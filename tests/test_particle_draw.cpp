@@ -195,3 +195,29 @@ TEST_F(ParticleDraw, OverlappingParticlesAddUp) {
   EXPECT_NEAR(red_at(29, 20), 64, 1);
   EXPECT_EQ(red_at(31, 20), 0);
 }
+
+// Blending decides whether a particle's alpha fades it: Render_Particle2D sets
+// the additive function but leaves GL_BLEND as the host has it. Without
+// blending a textured particle (combine mode 0) shows its texture at full
+// strength whatever its alpha, and an untextured one its grey (a, a, a).
+TEST_F(ParticleDraw, ParticlesFadeOnlyWithBlendingOn) {
+  fxtest::ortho_host_pixels();
+  const ofx_handle red = solid_texture({255, 0, 0, 255});
+  struct Case {
+    bool blend;
+    int textured_red, untextured_red;
+  };
+  const Case cases[] = {{true, 128, 64}, {false, 255, 128}};
+  for (const auto &c : cases) {
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    c.blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+    fx::part(kind(0.5f, 1, 0, red), 20, 20, 8, 0, 0, 0);
+    fx::part(kind(0.5f, 1), 60, 20, 8, 0, 0, 0);
+    fx::Render_Particle2D();
+    auto red_at = [](int x, int y) { return static_cast<int>(fxtest::read_pixel(x, fxtest::kHeight - 1 - y).r); };
+    EXPECT_NEAR(red_at(20, 20), c.textured_red, 1) << "blending " << c.blend;
+    EXPECT_NEAR(red_at(60, 20), c.untextured_red, 1) << "blending " << c.blend;
+    fx::Particle_Update();  // at fade 1 both go: the list is empty again
+  }
+}

@@ -231,6 +231,43 @@ TEST_F(GLEWTest, CombineFilterAndWrapRows) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_VALUE));
 }
 
+// What each combine mode shows on screen with GL's default sources: the
+// texture against the primary colour that Render_Color sets. Mode 0, the
+// default, ignores that colour; mode 1 weighs by the constant colour's alpha,
+// 0 unless the host sets it, so it shows the colour alone.
+TEST_F(GLEWTest, CombineModesShowTheTextureAgainstThePrimaryColour) {
+  fx::Texture_InitSystem();
+  fxtest::ortho_host_pixels();
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  const std::array<uint8_t, 4> texel = {200, 100, 50, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  const ofx_handle t = held(fx::Texture_Make(static_cast<int>(name), 1, 1));
+  struct Case {
+    int blend;
+    std::array<int, 3> rgb;  // texture (200, 100, 50) against colour (100, 200, 40)
+  };
+  const Case cases[] = {
+      {0, {200, 100, 50}}, {1, {100, 200, 40}}, {2, {78, 78, 8}},  {3, {255, 255, 90}},
+      {4, {44, 44, 44}},   {5, {44, 44, 44}},   {6, {100, 0, 10}},
+  };
+  for (const auto &c : cases) {
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    fx::Texture_Blend(t, c.blend);
+    fx::Texture_Activate(t, 0);
+    fx::Render_Color(100, 200, 40, 1);
+    fx::Render_Quad(10, 10, 8, 8);
+    fx::Texture_Off(t, 0);
+    const fxtest::Rgba px = fxtest::read_pixel(14, fxtest::kHeight - 1 - 14);
+    EXPECT_NEAR(px.r, c.rgb[0], 2) << "blend " << c.blend;
+    EXPECT_NEAR(px.g, c.rgb[1], 2) << "blend " << c.blend;
+    EXPECT_NEAR(px.b, c.rgb[2], 2) << "blend " << c.blend;
+  }
+}
+
 TEST_F(GLEWTest, SetupActsOnTheSelectedUnitAndBindsNothing) {
   fx::Texture_InitSystem();
   const ofx_handle t = new_texture();
