@@ -3,7 +3,7 @@
 # Include only when cross-compiling for Windows. Provides:
 #   FreeImage::FreeImage  IMPORTED SHARED target: FreeImage's header and an
 #                         import library of FreeImage.dll, made by dlltool from
-#                         cmake/FreeImage.def (the functions this project calls)
+#                         cmake/third_party/freeimage/FreeImage.def (the functions this project calls)
 #   FREEIMAGE_WIN_SOURCE_DIR  Debian's FreeImage source tree, where the header
 #                         comes from; third_party/freeimage builds FreeImage.dll
 #                         from it (target freeimage_dll), which ships beside
@@ -31,7 +31,7 @@ else()
   set(FREEIMAGE_WIN_DLL "${CMAKE_BINARY_DIR}/bin/FreeImage.dll")
 endif()
 set(_fi_implib "${CMAKE_BINARY_DIR}/_deps/freeimage-build/libFreeImage.dll.a")
-set(_fi_def "${CMAKE_CURRENT_LIST_DIR}/FreeImage.def")
+set(_fi_def "${CMAKE_CURRENT_LIST_DIR}/third_party/freeimage/FreeImage.def")
 file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/_deps/freeimage-build")
 if(NOT ORVANE_DLLTOOL)
   find_program(ORVANE_DLLTOOL NAMES ${MINGW_TRIPLET}-dlltool dlltool REQUIRED)

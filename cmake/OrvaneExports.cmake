@@ -5,8 +5,8 @@
 # carries LICENSE and the project version. The test "exports.header.<LIB>"
 # fails when it no longer matches the list, the licence or the version, and the
 # target update-headers rewrites it.
-set(ORVANE_EXPORTS_PY ${CMAKE_CURRENT_LIST_DIR}/exports.py)
-set(ORVANE_LINK_DEF_PY ${CMAKE_CURRENT_LIST_DIR}/link_def.py)
+set(ORVANE_EXPORTS_PY ${PROJECT_SOURCE_DIR}/codegen/exports.py)
+set(ORVANE_LINK_DEF_PY ${PROJECT_SOURCE_DIR}/codegen/link_def.py)
 set(ORVANE_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 if(NOT TARGET update-headers)
   add_custom_target(update-headers)
@@ -42,7 +42,7 @@ function(orvane_exports target list lib prefix)
   add_custom_target(${target}_exports DEPENDS ${outputs})
   add_dependencies(${target} ${target}_exports)
   if(WIN32)
-    # Linked with the listed exports its objects define (see link_def.py).
+    # Linked with the listed exports its objects define (see codegen/link_def.py).
     add_custom_command(TARGET ${target} PRE_LINK
       COMMAND ${Python3_EXECUTABLE} ${ORVANE_LINK_DEF_PY} ${gen}/${lib}.def ${gen}/${lib}.link.def
               ${CMAKE_NM} $<TARGET_OBJECTS:${target}>

@@ -13,9 +13,9 @@ set(ORVANE_PACKAGE_CONTACT "the OrvaneFx authors <maintainers@orvanefx.invalid>"
 # The documentation directory as Debian names it: the copyright file and the
 # changelog belong there.
 set(_doc ${CMAKE_BINARY_DIR}/package-docs)
-set(_doc_inputs ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${CMAKE_CURRENT_LIST_DIR}/debian_docs.py)
+set(_doc_inputs ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/codegen/debian_docs.py)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_doc_inputs})
-execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/debian_docs.py
+execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/codegen/debian_docs.py
                         --package ${ORVANE_PACKAGE_NAME} --maintainer ${ORVANE_PACKAGE_CONTACT}
                         --license ${PROJECT_SOURCE_DIR}/LICENSE --changelog ${PROJECT_SOURCE_DIR}/CHANGELOG.md
                         --out ${_doc}
