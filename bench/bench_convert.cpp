@@ -10,7 +10,6 @@
 #include <FreeImage.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "fx.h"
 
 namespace {
@@ -103,32 +103,12 @@ void BM_FreeImageConvertTo32Bits(benchmark::State &state) {
   for (auto _ : state) freeimage_once(p.decoded);
 }
 
-// The library and a reference in every iteration, alternating which goes
-// first, so the two times come from the same conditions. Counters in
-// nanoseconds per call.
+// The library against a reference; counters in nanoseconds per call.
 template <typename Reference>
 void against(benchmark::State &state, Reference reference) {
   const Picture &p = picture(static_cast<int>(state.range(0)));
-  using clock = std::chrono::steady_clock;
-  clock::duration lib{}, ref{};
-  bool lib_first = true;
-  for (auto _ : state) {
-    for (int turn = 0; turn < 2; ++turn) {
-      const auto t0 = clock::now();
-      if (lib_first == (turn == 0)) {
-        convert_once(p.decoded);
-        lib += clock::now() - t0;
-      } else {
-        reference(p);
-        ref += clock::now() - t0;
-      }
-    }
-    lib_first = !lib_first;
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ratio"] = std::chrono::duration<double>(lib).count() / std::chrono::duration<double>(ref).count();
-  state.counters["lib_ns"] = std::chrono::duration<double, std::nano>(lib).count() / n;
-  state.counters["ref_ns"] = std::chrono::duration<double, std::nano>(ref).count() / n;
+  bench::compare(
+      state, [&] { convert_once(p.decoded); }, [&] { reference(p); });
 }
 
 void BM_ConvertOverFreeImage(benchmark::State &state) {

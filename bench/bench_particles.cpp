@@ -4,11 +4,10 @@
 // applies the same arithmetic to 50,000 records stored contiguously in one
 // array, once with the list in spawn order and once after many spawn-and-fade
 // cycles have shuffled it. The counter "ratio" is update time over reference
-// time; the goal is at most 2.
+// time (bench/report.py holds the goals).
 //
 // Render: Render_Particle2D of 50,000 particles in two textures against the
-// identical GL call sequence issued from here over packed records; the goal
-// for "ratio" is at most 1.05. Beside it, the same squares from client vertex
+// identical GL call sequence issued from here over packed records. Beside it, the same squares from client vertex
 // arrays (filled from the records on every draw, one glDrawArrays per
 // texture), checked once to give the same pixels: what immediate mode costs
 // on this driver, with no goal. Needs an X display (Mesa's llvmpipe under
@@ -20,18 +19,17 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <random>
 #include <vector>
 
+#include "bench_support.h"
 #include "fx.h"
 #include "gl_window.h"
 
 namespace {
 
 constexpr int kLive = 50000;
-using Clock = std::chrono::steady_clock;
 
 // The library's record in declaration order, for the reference loops.
 struct Record {
@@ -138,37 +136,18 @@ double adjacent_share() {
   return static_cast<double>(adjacent) / static_cast<double>(spawned.size() - 1);
 }
 
-void report(benchmark::State &state, Clock::duration lib, Clock::duration ref) {
-  const double n = static_cast<double>(state.iterations()) * kLive;
-  state.counters["ratio"] = std::chrono::duration<double>(lib).count() / std::chrono::duration<double>(ref).count();
-  state.counters["lib_ns_per_particle"] = std::chrono::duration<double, std::nano>(lib).count() / n;
-  state.counters["ref_ns_per_particle"] = std::chrono::duration<double, std::nano>(ref).count() / n;
-}
-
-// Both in every iteration, alternating which goes first, so the two times
-// come from the same conditions.
 void update_against_reference(benchmark::State &state, void (*fill)(ofx_handle)) {
   const ofx_handle immortal = kind(1.0f, 0.0f, 0.0001f);
   fill(immortal);
   if (fill == fill_in_spawn_order) state.counters["adjacent"] = adjacent_share();
   std::vector<Record> records = reference_records();
-  Clock::duration lib{}, ref{};
-  bool lib_first = true;
-  for (auto _ : state) {
-    for (int turn = 0; turn < 2; ++turn) {
-      const auto t0 = Clock::now();
-      if (lib_first == (turn == 0)) {
-        fx::Particle_Update();
-        lib += Clock::now() - t0;
-      } else {
+  bench::compare(
+      state, [] { fx::Particle_Update(); },
+      [&] {
         reference_update(records);
         benchmark::ClobberMemory();
-        ref += Clock::now() - t0;
-      }
-    }
-    lib_first = !lib_first;
-  }
-  report(state, lib, ref);
+      },
+      kLive, "_per_particle");
   empty_list();
 }
 
@@ -344,24 +323,17 @@ void render_against(benchmark::State &state, bool scatter, void (*reference)(con
   }
   glFinish();
 
-  Clock::duration lib{}, ref{};
-  bool lib_first = true;
-  for (auto _ : state) {
-    for (int turn = 0; turn < 2; ++turn) {
-      const auto t0 = Clock::now();
-      if (lib_first == (turn == 0)) {
+  bench::compare(
+      state,
+      [] {
         fx::Render_Particle2D();
         glFinish();
-        lib += Clock::now() - t0;
-      } else {
+      },
+      [&] {
         reference(s.records);
         glFinish();
-        ref += Clock::now() - t0;
-      }
-    }
-    lib_first = !lib_first;
-  }
-  report(state, lib, ref);
+      },
+      kLive, "_per_particle");
   empty_list();
 }
 

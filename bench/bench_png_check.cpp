@@ -14,13 +14,13 @@
 #include <FreeImage.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <random>
 #include <tuple>
 #include <vector>
 
+#include "bench_support.h"
 #include "texture/formats/table.h"
 
 namespace {
@@ -128,34 +128,15 @@ bool decode_once(const std::vector<uint8_t> &file) {
   return ok;
 }
 
-// Both in every iteration, alternating which goes first, so the two times
-// come from the same conditions. Counters in nanoseconds per call.
+// The check against FreeImage's decode; counters in nanoseconds per call.
 void check_over_decode(benchmark::State &state, Kind kind) {
   const std::vector<uint8_t> &file = png(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), kind);
   if (!check_once(file) || !decode_once(file)) {
     state.SkipWithError("the picture is not read");
     return;
   }
-  using clock = std::chrono::steady_clock;
-  clock::duration lib{}, ref{};
-  bool lib_first = true;
-  for (auto _ : state) {
-    for (int turn = 0; turn < 2; ++turn) {
-      const auto t0 = clock::now();
-      if (lib_first == (turn == 0)) {
-        check_once(file);
-        lib += clock::now() - t0;
-      } else {
-        decode_once(file);
-        ref += clock::now() - t0;
-      }
-    }
-    lib_first = !lib_first;
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ratio"] = std::chrono::duration<double>(lib).count() / std::chrono::duration<double>(ref).count();
-  state.counters["lib_ns"] = std::chrono::duration<double, std::nano>(lib).count() / n;
-  state.counters["ref_ns"] = std::chrono::duration<double, std::nano>(ref).count() / n;
+  bench::compare(
+      state, [&] { check_once(file); }, [&] { decode_once(file); });
   state.counters["file_bytes"] = static_cast<double>(file.size());
 }
 
