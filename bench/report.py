@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Prints the benchmark table from Google Benchmark JSON files.
 
-    report.py OUT_DIR [--markdown] [--json FILE] [--readme FILE] [--machine TEXT]
+    report.py OUT_DIR [--markdown] [--json FILE] [--readme FILE [--force]]
+              [--cpu MODEL] [--cores N] [--load-start L] [--load-end L] [--core K]
 
 OUT_DIR holds one directory per run (run-1, run-2, ...), each with one JSON
 file per program; a directory of JSON files without run directories counts as
@@ -11,10 +12,18 @@ reference time. A row's ratio is the median of its ratios over the runs, and
 its spread is their lowest and highest; the times shown are medians too. goal
 is the largest ratio that meets the target, None for rows shown as context.
 
+The machine options describe where the runs were made: the processor, its
+core count, the one-minute load average when the runs started and ended, and
+the core they were pinned to ("none" when they were not). A row whose spread
+reaches across its goal (some runs meet it, others do not) gets a warning on
+standard error: its verdict is the median's, but the machine was not steady
+enough to trust it.
+
 --json writes the rows, medians, spreads, goals, the machine and the date;
 --markdown prints the table as the README carries it; --readme replaces the
-table in that file between the generated-table markers. The exit status is 1
-when a row with a goal misses it or did not run.
+table in that file between the generated-table markers, and is refused (exit
+status 1, the file untouched) when either load average is above 2, unless
+--force. The exit status is 1 when a row with a goal misses it or did not run.
 """
 import datetime
 import json
@@ -95,6 +104,7 @@ ROWS = [
      "BM_CubeFrustumState_Inline", "same arithmetic inlined", None),
 ]
 
+README_MAX_LOAD = 2.0
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 BEGIN = "<!-- bench table: generated -->"
 END = "<!-- end of bench table -->"
@@ -175,6 +185,7 @@ def evaluate(out_dir):
             row["ratio"] = {"median": statistics.median(ratios), "min": min(ratios), "max": max(ratios),
                             "each_run": ratios}
             row["met"] = None if goal is None else statistics.median(ratios) <= goal
+            row["spread_crosses_goal"] = goal is not None and min(ratios) <= goal < max(ratios)
         else:
             row["met"] = None if goal is None else False
         rows.append(row)
@@ -187,6 +198,8 @@ def table(rows):
     for r in rows:
         goal = "no goal" if r["goal"] is None else "<= %g" % r["goal"]
         met = "-" if r["goal"] is None else ("yes" if r["met"] else "no")
+        if r.get("spread_crosses_goal"):
+            met += " (spread crosses)"
         if "ratio" not in r:
             lines.append((r["workload"], "not run", r["reference"], "-", "-", goal, met))
             continue
@@ -227,17 +240,51 @@ def option(name):
     return None
 
 
+def machine_info():
+    """The machine options as one record; a load average is a float or None."""
+    def load(name):
+        v = option(name)
+        return None if v is None else float(v)
+    cores = option("--cores")
+    return {"cpu": option("--cpu") or "unknown processor", "cores": int(cores) if cores else None,
+            "load_start": load("--load-start"), "load_end": load("--load-end"),
+            "pinned_core": option("--core") or "none"}
+
+
+def describe(machine, date):
+    """One machine's figures in words, for the table's caption."""
+    cores = "%d cores" % machine["cores"] if machine["cores"] else "cores unknown"
+    load = ", ".join("%s %s" % (v, when) for v, when in ((machine["load_start"], "at the start"),
+                                                          (machine["load_end"], "at the end")) if v is not None)
+    pinned = machine["pinned_core"]
+    return "%s, %s, %s; load average %s; %s" % (
+        machine["cpu"], cores, date, load or "unknown",
+        "each program pinned to core %s" % pinned if pinned != "none" else "programs not pinned")
+
+
+def spread_warnings(rows):
+    for r in rows:
+        if r.get("spread_crosses_goal"):
+            q = r["ratio"]
+            sys.stderr.write("warning: %s: the ratio ranged over %.3f-%.3f across the runs, across its goal of %g; "
+                             "the verdict is the median's (%.3f), rerun on a quiet machine before trusting it\n"
+                             % (r["workload"], q["min"], q["max"], r["goal"], q["median"]))
+
+
 def main():
     out_dir = sys.argv[1]
-    machine = option("--machine") or "unknown machine"
+    machine = machine_info()
     rows, runs = evaluate(out_dir)
     date = run_date(out_dir) or datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d")
     head, lines = table(rows)
-    caption = "Measured on %s, %s; median of %d runs of each program.\n" % (machine, date, runs)
+    caption = ("One machine's figures: %s; median of %d runs of each program. The ratios and their goals are "
+               "what holds on any machine (see the text above for the exceptions); the absolute times are this "
+               "machine's.\n" % (describe(machine, date), runs))
     if "--markdown" in sys.argv:
         sys.stdout.write(markdown(head, lines))
     else:
         sys.stdout.write(plain(head, lines))
+    spread_warnings(rows)
     json_path = option("--json")
     if json_path:
         with open(json_path, "w") as f:
@@ -245,6 +292,12 @@ def main():
             f.write("\n")
     readme = option("--readme")
     if readme:
+        loads = [v for v in (machine["load_start"], machine["load_end"]) if v is not None]
+        if "--force" not in sys.argv and (len(loads) < 2 or max(loads) > README_MAX_LOAD):
+            sys.stderr.write("report.py: not writing %s: the load average was %s at the start and %s at the end, "
+                             "above %g or unknown (--force writes it anyway)\n"
+                             % (readme, machine["load_start"], machine["load_end"], README_MAX_LOAD))
+            return 1
         replace_in_readme(readme, caption + "\n" + markdown(head, lines))
     return 1 if any(r["met"] is False for r in rows) else 0
 
