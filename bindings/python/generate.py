@@ -11,19 +11,83 @@ PY_TYPE = {"int": "int", "unsigned": "int", "float": "float", "handle": "int",
            "address": "buffer | int", "string": "str | bytes", "void": "None"}
 PY_RESULT = dict(PY_TYPE, address="int", string="bytes")
 
-ADDRESS_NOTE = ("Address arguments take any buffer (array.array, bytearray, numpy or ctypes "
-                "array) or an int address. Only the address crosses: the host keeps the object "
-                "alive and unresized while the library may use it; a surface reads its arrays "
-                "until they are replaced.")
+# The memory each address argument stands for, from what the export does:
+# argument index (from 0) -> (access, bytes per count, index of the count
+# argument or None for a fixed size, whether None may stand for it).
+# access is "read", "write" (a writable buffer) or "keep" (the library keeps
+# the address and reads it later). Every address argument needs a row, so a
+# new export cannot cross unchecked.
+BUFFERS = {
+    # Vertices and triangles: three 32-bit floats or ints per count.
+    "Surface_SetVerts": {1: ("keep", 12, 2, True)},
+    "Surface_SetTris": {1: ("keep", 12, 2, True)},
+    # Sized by the surface's vertex count when tangents are made, which
+    # checks them then; colours are never read.
+    "Surface_SetNormals": {1: ("keep", 0, None, True)},
+    "Surface_SetColors": {1: ("keep", 0, None, True)},
+    "Surface_SetCoords": {1: ("keep", 0, None, True)},
+    # Every buffer parameter GL has is one GLint.
+    "glGetBufferParObj": {2: ("write", 4, None, False)},
+    # A null data pointer allocates the store without filling it.
+    "glBufferDataObj": {2: ("read", 1, 1, True)},
+    "glBufferSubDataObj": {3: ("read", 1, 2, False)},
+    # Buffer names are 32-bit GLuints.
+    "glDeleteBuffersObj": {1: ("read", 4, 0, False)},
+    "glGenBuffersObj": {1: ("write", 4, 0, False)},
+    # The library returns 0 for a null buffer without touching memory.
+    "streamFile": {1: ("write", 1, 2, True)},
+}
+# String arguments that name files (the rest are text).
+FILE_NAMES = {"Texture_Load": (0,), "Texture_LoadAdv": (0,), "streamFile": (0,)}
+
+ADDRESS_NOTE = ("Address arguments take any contiguous buffer (array.array, bytearray, numpy or ctypes "
+                "array), a ctypes pointer or an int address; a buffer is checked against the bytes the call "
+                "uses. Only the address crosses: the host keeps the object alive and unresized while the "
+                "library may use it; a surface reads its arrays until they are replaced.")
+
+
+def buffer_rules(e):
+    rules = BUFFERS.get(e["name"], {})
+    for i, a in enumerate(e["args"]):
+        if a["type"] == "address" and i not in rules:
+            sys.exit("generate.py: %s argument %d (%s) has no row in BUFFERS" % (e["name"], i + 1, a["name"]))
+    for i, (access, per, count, null_ok) in rules.items():
+        assert e["args"][i]["type"] == "address", (e["name"], i)
+        assert access in ("read", "write", "keep"), (e["name"], i)
+        assert count is None or e["args"][count]["type"] in ("int", "unsigned"), (e["name"], i)
+    return rules
+
+
+def buffer_text(e, i, rule):
+    access, per, count, null_ok = rule
+    name = e["args"][i]["name"]
+    kind = "a writable buffer" if access == "write" else "a buffer"
+    if per == 0:
+        size = ""
+    elif count is None:
+        size = " of at least %d bytes" % per
+    elif per == 1:
+        size = " of at least %s bytes" % e["args"][count]["name"]
+    else:
+        size = " of at least %d bytes per %s" % (per, e["args"][count]["name"])
+    return "%s: %s%s%s." % (name, kind, size, ", or None" if null_ok else "")
+
+
+def py_type(e, i, a):
+    if a["type"] == "string" and i in FILE_NAMES.get(e["name"], ()):
+        return "str | bytes | os.PathLike"
+    return PY_TYPE[a["type"]]
 
 
 def docstring(e):
-    sig = "%s(%s) -> %s" % (e["name"], ", ".join("%s: %s" % (a["name"], PY_TYPE[a["type"]]) for a in e["args"]),
-                            PY_RESULT[e["result"]])
+    sig = "%s(%s) -> %s" % (e["name"], ", ".join("%s: %s" % (a["name"], py_type(e, i, a))
+                                                 for i, a in enumerate(e["args"])), PY_RESULT[e["result"]])
     paragraphs = [e["doc"]]
     if e["needs"]:
         paragraphs.append("Needs %s." % "; ".join(e["needs_meaning"]))
-    if any(a["type"] == "address" for a in e["args"]):
+    rules = buffer_rules(e)
+    if rules:
+        paragraphs.append(" ".join(buffer_text(e, i, rules[i]) for i in sorted(rules)))
         paragraphs.append(ADDRESS_NOTE)
     if e["result"] == "address":
         paragraphs.append("The address comes back as an int (0 for none); orvanefx.array_at views it.")
@@ -34,9 +98,14 @@ def module(exports):
     out = ['"""Every export of OrvaneFx and ZintuFx. Generated from exports.json by generate.py; do not edit."""',
            "from ._types import bind", ""]
     for e in exports:
-        out.append("%s = bind(%r, %r, %r, %r, %r, %r, %s)" % (
+        extra = ""
+        if buffer_rules(e):
+            extra += ", buffers=%r" % (buffer_rules(e),)
+        if e["name"] in FILE_NAMES:
+            extra += ", file_names=%r" % (FILE_NAMES[e["name"]],)
+        out.append("%s = bind(%r, %r, %r, %r, %r, %r, %s%s)" % (
             e["name"], e["library"], e["name"], e["symbol"], e["convention"],
-            tuple(a["type"] for a in e["args"]), e["result"], quote(docstring(e))))
+            tuple((a["name"], a["type"]) for a in e["args"]), e["result"], quote(docstring(e)), extra))
     out += ["", "__all__ = ["] + ["    %r," % e["name"] for e in exports] + ["]", ""]
     return "\n".join(out)
 

@@ -1,17 +1,17 @@
 """Every export of OrvaneFx and ZintuFx. Generated from exports.json by generate.py; do not edit."""
 from ._types import bind
 
-Render_Color = bind('OrvaneFx', 'Render_Color', '_Render_Color@16', 'stdcall', ('float', 'float', 'float', 'float'), 'void', """Render_Color(r: float, g: float, b: float, a: float) -> None
+Render_Color = bind('OrvaneFx', 'Render_Color', '_Render_Color@16', 'stdcall', (('r', 'float'), ('g', 'float'), ('b', 'float'), ('a', 'float')), 'void', """Render_Color(r: float, g: float, b: float, a: float) -> None
 
 Sets GL's colour: r, g, b on a 0-255 scale, a on 0-1.
 
 Needs a current GL context.""")
-Render_BlendMode = bind('OrvaneFx', 'Render_BlendMode', '_Render_BlendMode@4', 'stdcall', ('int',), 'void', """Render_BlendMode(mode: int) -> None
+Render_BlendMode = bind('OrvaneFx', 'Render_BlendMode', '_Render_BlendMode@4', 'stdcall', (('mode', 'int'),), 'void', """Render_BlendMode(mode: int) -> None
 
 Blend presets 0 (off) to 7; other modes do nothing.
 
 Needs a current GL context.""")
-Render_AlphaTest = bind('OrvaneFx', 'Render_AlphaTest', '_Render_AlphaTest@8', 'stdcall', ('int', 'float'), 'void', """Render_AlphaTest(mode: int, reference: float) -> None
+Render_AlphaTest = bind('OrvaneFx', 'Render_AlphaTest', '_Render_AlphaTest@8', 'stdcall', (('mode', 'int'), ('reference', 'float')), 'void', """Render_AlphaTest(mode: int, reference: float) -> None
 
 Alpha-test presets 0 (off) to 4; reference clamped to [0, 1].
 
@@ -26,62 +26,62 @@ Render_End = bind('OrvaneFx', 'Render_End', '_Render_End@0', 'stdcall', (), 'voi
 Closes the triangle list.
 
 Needs a current GL context.""")
-Render_LineSize = bind('OrvaneFx', 'Render_LineSize', '_Render_LineSize@4', 'stdcall', ('float',), 'void', """Render_LineSize(width: float) -> None
+Render_LineSize = bind('OrvaneFx', 'Render_LineSize', '_Render_LineSize@4', 'stdcall', (('width', 'float'),), 'void', """Render_LineSize(width: float) -> None
 
 Sets the GL line width.
 
 Needs a current GL context.""")
-Render_Line = bind('OrvaneFx', 'Render_Line', '_Render_Line@16', 'stdcall', ('float', 'float', 'float', 'float'), 'void', """Render_Line(x1: float, y1: float, x2: float, y2: float) -> None
+Render_Line = bind('OrvaneFx', 'Render_Line', '_Render_Line@16', 'stdcall', (('x1', 'float'), ('y1', 'float'), ('x2', 'float'), ('y2', 'float')), 'void', """Render_Line(x1: float, y1: float, x2: float, y2: float) -> None
 
 Draws one 2D line (host y grows downward).
 
 Needs a current GL context; the GL extension loader started (glInitExt of
 ZintuFx).""")
-Render_PointSize = bind('OrvaneFx', 'Render_PointSize', '_Render_PointSize@4', 'stdcall', ('float',), 'void', """Render_PointSize(size: float) -> None
+Render_PointSize = bind('OrvaneFx', 'Render_PointSize', '_Render_PointSize@4', 'stdcall', (('size', 'float'),), 'void', """Render_PointSize(size: float) -> None
 
 Sets the GL point size.
 
 Needs a current GL context.""")
-Render_Point = bind('OrvaneFx', 'Render_Point', '_Render_Point@8', 'stdcall', ('float', 'float'), 'void', """Render_Point(x: float, y: float) -> None
+Render_Point = bind('OrvaneFx', 'Render_Point', '_Render_Point@8', 'stdcall', (('x', 'float'), ('y', 'float')), 'void', """Render_Point(x: float, y: float) -> None
 
 Draws one 2D point.
 
 Needs a current GL context; the GL extension loader started (glInitExt of
 ZintuFx).""")
-Render_TriFast = bind('OrvaneFx', 'Render_TriFast', '_Render_TriFast@24', 'stdcall', ('float', 'float', 'float', 'float', 'float', 'float'), 'void', """Render_TriFast(x1: float, y1: float, x2: float, y2: float, x3: float, y3: float) -> None
+Render_TriFast = bind('OrvaneFx', 'Render_TriFast', '_Render_TriFast@24', 'stdcall', (('x1', 'float'), ('y1', 'float'), ('x2', 'float'), ('y2', 'float'), ('x3', 'float'), ('y3', 'float')), 'void', """Render_TriFast(x1: float, y1: float, x2: float, y2: float, x3: float, y3: float) -> None
 
 One triangle inside Render_Begin/Render_End.
 
 Needs a current GL context; the GL extension loader started (glInitExt of
 ZintuFx).""")
-Render_QuadFast = bind('OrvaneFx', 'Render_QuadFast', '_Render_QuadFast@16', 'stdcall', ('float', 'float', 'float', 'float'), 'void', """Render_QuadFast(x: float, y: float, width: float, height: float) -> None
+Render_QuadFast = bind('OrvaneFx', 'Render_QuadFast', '_Render_QuadFast@16', 'stdcall', (('x', 'float'), ('y', 'float'), ('width', 'float'), ('height', 'float')), 'void', """Render_QuadFast(x: float, y: float, width: float, height: float) -> None
 
 Two triangles inside Render_Begin/Render_End; texture upright.
 
 Needs a current GL context; the GL extension loader started (glInitExt of
 ZintuFx).""")
-Render_Quad = bind('OrvaneFx', 'Render_Quad', '_Render_Quad@16', 'stdcall', ('float', 'float', 'float', 'float'), 'void', """Render_Quad(x: float, y: float, width: float, height: float) -> None
+Render_Quad = bind('OrvaneFx', 'Render_Quad', '_Render_Quad@16', 'stdcall', (('x', 'float'), ('y', 'float'), ('width', 'float'), ('height', 'float')), 'void', """Render_Quad(x: float, y: float, width: float, height: float) -> None
 
 Draws a quad as its own triangle list; texture upside down.
 
 Needs a current GL context; the GL extension loader started (glInitExt of
 ZintuFx).""")
-Render3D_Point = bind('OrvaneFx', 'Render3D_Point', '_Render3D_Point@12', 'stdcall', ('float', 'float', 'float'), 'void', """Render3D_Point(x: float, y: float, z: float) -> None
+Render3D_Point = bind('OrvaneFx', 'Render3D_Point', '_Render3D_Point@12', 'stdcall', (('x', 'float'), ('y', 'float'), ('z', 'float')), 'void', """Render3D_Point(x: float, y: float, z: float) -> None
 
 Draws one 3D point, coordinates unchanged.
 
 Needs a current GL context.""")
-Render3D_PointFast = bind('OrvaneFx', 'Render3D_PointFast', '_Render3D_PointFast@12', 'stdcall', ('float', 'float', 'float'), 'void', """Render3D_PointFast(x: float, y: float, z: float) -> None
+Render3D_PointFast = bind('OrvaneFx', 'Render3D_PointFast', '_Render3D_PointFast@12', 'stdcall', (('x', 'float'), ('y', 'float'), ('z', 'float')), 'void', """Render3D_PointFast(x: float, y: float, z: float) -> None
 
 One 3D vertex inside an open primitive.
 
 Needs a current GL context.""")
-Color_Rgb = bind('OrvaneFx', 'Color_Rgb', '_Color_Rgb@12', 'stdcall', ('float', 'float', 'float'), 'void', """Color_Rgb(r: float, g: float, b: float) -> None
+Color_Rgb = bind('OrvaneFx', 'Color_Rgb', '_Color_Rgb@12', 'stdcall', (('r', 'float'), ('g', 'float'), ('b', 'float')), 'void', """Color_Rgb(r: float, g: float, b: float) -> None
 
 Sets the colour (0-1 scale, alpha 1) and remembers it.
 
 Needs a current GL context.""")
-Color_Alpha = bind('OrvaneFx', 'Color_Alpha', '_Color_Alpha@4', 'stdcall', ('float',), 'void', """Color_Alpha(a: float) -> None
+Color_Alpha = bind('OrvaneFx', 'Color_Alpha', '_Color_Alpha@4', 'stdcall', (('a', 'float'),), 'void', """Color_Alpha(a: float) -> None
 
 Re-sends the remembered colour with alpha a.
 
@@ -106,7 +106,7 @@ Zintu_PopState = bind('OrvaneFx', 'Zintu_PopState', '_Zintu_PopState@0', 'stdcal
 Pops the GL attribute stack.
 
 Needs a current GL context.""")
-tForm_Begin = bind('OrvaneFx', 'tForm_Begin', '_tForm_Begin@8', 'stdcall', ('int', 'int'), 'int', """tForm_Begin(size: int, unused: int) -> int
+tForm_Begin = bind('OrvaneFx', 'tForm_Begin', '_tForm_Begin@8', 'stdcall', (('size', 'int'), ('unused', 'int')), 'int', """tForm_Begin(size: int, unused: int) -> int
 
 Enters feedback mode with room for size values; returns GL's render-mode
 result.
@@ -117,123 +117,123 @@ tForm_End = bind('OrvaneFx', 'tForm_End', '_tForm_End@0', 'stdcall', (), 'int', 
 Back to render mode; number of values recorded, negative on overflow.
 
 Needs a current GL context.""")
-tForm_X = bind('OrvaneFx', 'tForm_X', '_tForm_X@4', 'stdcall', ('int',), 'float', """tForm_X(index: int) -> float
+tForm_X = bind('OrvaneFx', 'tForm_X', '_tForm_X@4', 'stdcall', (('index', 'int'),), 'float', """tForm_X(index: int) -> float
 
 Window x of recorded point index (0.0 outside the buffer).""")
-tForm_Y = bind('OrvaneFx', 'tForm_Y', '_tForm_Y@4', 'stdcall', ('int',), 'float', """tForm_Y(index: int) -> float
+tForm_Y = bind('OrvaneFx', 'tForm_Y', '_tForm_Y@4', 'stdcall', (('index', 'int'),), 'float', """tForm_Y(index: int) -> float
 
 Window y of recorded point index.""")
-tForm_Z = bind('OrvaneFx', 'tForm_Z', '_tForm_Z@4', 'stdcall', ('int',), 'float', """tForm_Z(index: int) -> float
+tForm_Z = bind('OrvaneFx', 'tForm_Z', '_tForm_Z@4', 'stdcall', (('index', 'int'),), 'float', """tForm_Z(index: int) -> float
 
 Window depth of recorded point index.""")
 tForm_Free = bind('OrvaneFx', 'tForm_Free', '_tForm_Free@0', 'stdcall', (), 'void', """tForm_Free() -> None
 
 Releases the feedback buffer.""")
-tForm_PointI = bind('OrvaneFx', 'tForm_PointI', '_tForm_PointI@8', 'stdcall', ('handle', 'handle'), 'handle', """tForm_PointI(vector: int, matrix: int) -> int
+tForm_PointI = bind('OrvaneFx', 'tForm_PointI', '_tForm_PointI@8', 'stdcall', (('vector', 'handle'), ('matrix', 'handle')), 'handle', """tForm_PointI(vector: int, matrix: int) -> int
 
 3x3 column-major product into the scratch point; returns vector.
 
 Needs Texture_InitSystem run.""")
-tForm_Point = bind('OrvaneFx', 'tForm_Point', '_tForm_Point@20', 'stdcall', ('int', 'int', 'int', 'int', 'int'), 'void', """tForm_Point(unused1: int, unused2: int, unused3: int, unused4: int, unused5: int) -> None
+tForm_Point = bind('OrvaneFx', 'tForm_Point', '_tForm_Point@20', 'stdcall', (('unused1', 'int'), ('unused2', 'int'), ('unused3', 'int'), ('unused4', 'int'), ('unused5', 'int')), 'void', """tForm_Point(unused1: int, unused2: int, unused3: int, unused4: int, unused5: int) -> None
 
 Accepts five values and does nothing.""")
-Texture_Make = bind('OrvaneFx', 'Texture_Make', '_Texture_Make@12', 'stdcall', ('int', 'int', 'int'), 'handle', """Texture_Make(glName: int, width: int, height: int) -> int
+Texture_Make = bind('OrvaneFx', 'Texture_Make', '_Texture_Make@12', 'stdcall', (('glName', 'int'), ('width', 'int'), ('height', 'int')), 'handle', """Texture_Make(glName: int, width: int, height: int) -> int
 
 Wraps an existing GL texture name; makes no GL call.""")
-Texture_Create2D = bind('OrvaneFx', 'Texture_Create2D', '_Texture_Create2D@8', 'stdcall', ('float', 'float'), 'handle', """Texture_Create2D(width: float, height: float) -> int
+Texture_Create2D = bind('OrvaneFx', 'Texture_Create2D', '_Texture_Create2D@8', 'stdcall', (('width', 'float'), ('height', 'float')), 'handle', """Texture_Create2D(width: float, height: float) -> int
 
 New empty RGBA texture (cleared), 0 for an invalid size.
 
 Needs a current GL context.""")
-Texture_Load = bind('OrvaneFx', 'Texture_Load', '_Texture_Load@4', 'stdcall', ('string',), 'handle', """Texture_Load(fileName: str | bytes) -> int
+Texture_Load = bind('OrvaneFx', 'Texture_Load', '_Texture_Load@4', 'stdcall', (('fileName', 'string'),), 'handle', """Texture_Load(fileName: str | bytes | os.PathLike) -> int
 
 Loads an image file, black as colour key; 0 on failure.
 
-Needs a current GL context; Texture_InitSystem run.""")
-Texture_LoadAdv = bind('OrvaneFx', 'Texture_LoadAdv', '_Texture_LoadAdv@8', 'stdcall', ('string', 'int'), 'handle', """Texture_LoadAdv(fileName: str | bytes, unused: int) -> int
+Needs a current GL context; Texture_InitSystem run.""", file_names=(0,))
+Texture_LoadAdv = bind('OrvaneFx', 'Texture_LoadAdv', '_Texture_LoadAdv@8', 'stdcall', (('fileName', 'string'), ('unused', 'int')), 'handle', """Texture_LoadAdv(fileName: str | bytes | os.PathLike, unused: int) -> int
 
 As Texture_Load.
 
-Needs a current GL context; Texture_InitSystem run.""")
-Convert_Bitmap = bind('OrvaneFx', 'Convert_Bitmap', '_Convert_Bitmap@12', 'stdcall', ('handle', 'unsigned', 'unsigned'), 'address', """Convert_Bitmap(bitmap: int, width: int, height: int) -> int
+Needs a current GL context; Texture_InitSystem run.""", file_names=(0,))
+Convert_Bitmap = bind('OrvaneFx', 'Convert_Bitmap', '_Convert_Bitmap@12', 'stdcall', (('bitmap', 'handle'), ('width', 'unsigned'), ('height', 'unsigned')), 'address', """Convert_Bitmap(bitmap: int, width: int, height: int) -> int
 
 FreeImage bitmap to a new RGBA buffer turned by 180 degrees, or 0.
 
 The address comes back as an int (0 for none); orvanefx.array_at views it.""")
-Texture_Grab = bind('OrvaneFx', 'Texture_Grab', '_Texture_Grab@12', 'stdcall', ('handle', 'float', 'float'), 'void', """Texture_Grab(texture: int, x: float, y: float) -> None
+Texture_Grab = bind('OrvaneFx', 'Texture_Grab', '_Texture_Grab@12', 'stdcall', (('texture', 'handle'), ('x', 'float'), ('y', 'float')), 'void', """Texture_Grab(texture: int, x: float, y: float) -> None
 
 Copies a frame-buffer rectangle into the texture (RGB).
 
 Needs a current GL context.""")
-Texture_Upload = bind('OrvaneFx', 'Texture_Upload', '_Texture_Upload@4', 'stdcall', ('handle',), 'void', """Texture_Upload(texture: int) -> None
+Texture_Upload = bind('OrvaneFx', 'Texture_Upload', '_Texture_Upload@4', 'stdcall', (('texture', 'handle'),), 'void', """Texture_Upload(texture: int) -> None
 
 Re-sends the upload buffer of a created texture.
 
 Needs a current GL context.""")
-Texture_Download = bind('OrvaneFx', 'Texture_Download', '_Texture_Download@4', 'stdcall', ('handle',), 'void', """Texture_Download(texture: int) -> None
+Texture_Download = bind('OrvaneFx', 'Texture_Download', '_Texture_Download@4', 'stdcall', (('texture', 'handle'),), 'void', """Texture_Download(texture: int) -> None
 
 Does nothing.""")
-Texture_Width = bind('OrvaneFx', 'Texture_Width', '_Texture_Width@4', 'stdcall', ('handle',), 'int', """Texture_Width(texture: int) -> int
+Texture_Width = bind('OrvaneFx', 'Texture_Width', '_Texture_Width@4', 'stdcall', (('texture', 'handle'),), 'int', """Texture_Width(texture: int) -> int
 
 Width in pixels.""")
-Texture_Height = bind('OrvaneFx', 'Texture_Height', '_Texture_Height@4', 'stdcall', ('handle',), 'int', """Texture_Height(texture: int) -> int
+Texture_Height = bind('OrvaneFx', 'Texture_Height', '_Texture_Height@4', 'stdcall', (('texture', 'handle'),), 'int', """Texture_Height(texture: int) -> int
 
 Height in pixels.""")
-Texture_PickRed = bind('OrvaneFx', 'Texture_PickRed', '_Texture_PickRed@12', 'stdcall', ('handle', 'int', 'int'), 'int', """Texture_PickRed(texture: int, x: int, y: int) -> int
+Texture_PickRed = bind('OrvaneFx', 'Texture_PickRed', '_Texture_PickRed@12', 'stdcall', (('texture', 'handle'), ('x', 'int'), ('y', 'int')), 'int', """Texture_PickRed(texture: int, x: int, y: int) -> int
 
 Red byte of the client copy, 0 outside it.""")
-Texture_PickGreen = bind('OrvaneFx', 'Texture_PickGreen', '_Texture_PickGreen@12', 'stdcall', ('handle', 'int', 'int'), 'int', """Texture_PickGreen(texture: int, x: int, y: int) -> int
+Texture_PickGreen = bind('OrvaneFx', 'Texture_PickGreen', '_Texture_PickGreen@12', 'stdcall', (('texture', 'handle'), ('x', 'int'), ('y', 'int')), 'int', """Texture_PickGreen(texture: int, x: int, y: int) -> int
 
 Green byte of the client copy, 0 outside it.""")
-Texture_PickBlue = bind('OrvaneFx', 'Texture_PickBlue', '_Texture_PickBlue@12', 'stdcall', ('handle', 'int', 'int'), 'int', """Texture_PickBlue(texture: int, x: int, y: int) -> int
+Texture_PickBlue = bind('OrvaneFx', 'Texture_PickBlue', '_Texture_PickBlue@12', 'stdcall', (('texture', 'handle'), ('x', 'int'), ('y', 'int')), 'int', """Texture_PickBlue(texture: int, x: int, y: int) -> int
 
 Blue byte of the client copy, 0 outside it.""")
-Texture_PickAlpha = bind('OrvaneFx', 'Texture_PickAlpha', '_Texture_PickAlpha@12', 'stdcall', ('handle', 'int', 'int'), 'float', """Texture_PickAlpha(texture: int, x: int, y: int) -> float
+Texture_PickAlpha = bind('OrvaneFx', 'Texture_PickAlpha', '_Texture_PickAlpha@12', 'stdcall', (('texture', 'handle'), ('x', 'int'), ('y', 'int')), 'float', """Texture_PickAlpha(texture: int, x: int, y: int) -> float
 
 Always 1.0.""")
-Texture_Blend = bind('OrvaneFx', 'Texture_Blend', '_Texture_Blend@8', 'stdcall', ('handle', 'int'), 'int', """Texture_Blend(texture: int, mode: int) -> int
+Texture_Blend = bind('OrvaneFx', 'Texture_Blend', '_Texture_Blend@8', 'stdcall', (('texture', 'handle'), ('mode', 'int')), 'int', """Texture_Blend(texture: int, mode: int) -> int
 
 Stores the combine mode 0-6; returns it.""")
-Texture_Filter = bind('OrvaneFx', 'Texture_Filter', '_Texture_Filter@8', 'stdcall', ('handle', 'int'), 'int', """Texture_Filter(texture: int, mode: int) -> int
+Texture_Filter = bind('OrvaneFx', 'Texture_Filter', '_Texture_Filter@8', 'stdcall', (('texture', 'handle'), ('mode', 'int')), 'int', """Texture_Filter(texture: int, mode: int) -> int
 
 Stores the filter mode 0-2; returns it.""")
-Texture_ColorScale = bind('OrvaneFx', 'Texture_ColorScale', '_Texture_ColorScale@8', 'stdcall', ('handle', 'float'), 'handle', """Texture_ColorScale(texture: int, scale: float) -> int
+Texture_ColorScale = bind('OrvaneFx', 'Texture_ColorScale', '_Texture_ColorScale@8', 'stdcall', (('texture', 'handle'), ('scale', 'float')), 'handle', """Texture_ColorScale(texture: int, scale: float) -> int
 
 Stores the RGB scale; returns the texture.""")
-Texture_Scale = bind('OrvaneFx', 'Texture_Scale', '_Texture_Scale@16', 'stdcall', ('handle', 'float', 'float', 'float'), 'handle', """Texture_Scale(texture: int, x: float, y: float, z: float) -> int
+Texture_Scale = bind('OrvaneFx', 'Texture_Scale', '_Texture_Scale@16', 'stdcall', (('texture', 'handle'), ('x', 'float'), ('y', 'float'), ('z', 'float')), 'handle', """Texture_Scale(texture: int, x: float, y: float, z: float) -> int
 
 Stores the texture-matrix scale; returns the texture.""")
-Texture_Position = bind('OrvaneFx', 'Texture_Position', '_Texture_Position@16', 'stdcall', ('handle', 'float', 'float', 'float'), 'handle', """Texture_Position(texture: int, x: float, y: float, z: float) -> int
+Texture_Position = bind('OrvaneFx', 'Texture_Position', '_Texture_Position@16', 'stdcall', (('texture', 'handle'), ('x', 'float'), ('y', 'float'), ('z', 'float')), 'handle', """Texture_Position(texture: int, x: float, y: float, z: float) -> int
 
 Stores the texture-matrix translation; returns the texture.""")
-Texture_Rotate = bind('OrvaneFx', 'Texture_Rotate', '_Texture_Rotate@16', 'stdcall', ('handle', 'float', 'float', 'float'), 'handle', """Texture_Rotate(texture: int, x: float, y: float, z: float) -> int
+Texture_Rotate = bind('OrvaneFx', 'Texture_Rotate', '_Texture_Rotate@16', 'stdcall', (('texture', 'handle'), ('x', 'float'), ('y', 'float'), ('z', 'float')), 'handle', """Texture_Rotate(texture: int, x: float, y: float, z: float) -> int
 
 Stores the rotation in degrees about X, Y, Z; returns the texture.""")
-Texture_Clamp = bind('OrvaneFx', 'Texture_Clamp', '_Texture_Clamp@12', 'stdcall', ('handle', 'int', 'int'), 'handle', """Texture_Clamp(texture: int, clampS: int, clampT: int) -> int
+Texture_Clamp = bind('OrvaneFx', 'Texture_Clamp', '_Texture_Clamp@12', 'stdcall', (('texture', 'handle'), ('clampS', 'int'), ('clampT', 'int')), 'handle', """Texture_Clamp(texture: int, clampS: int, clampT: int) -> int
 
 1 clamps to edge, anything else repeats; returns the texture.""")
-Texture_SetCoordSet = bind('OrvaneFx', 'Texture_SetCoordSet', '_Texture_SetCoordSet@8', 'stdcall', ('handle', 'int'), 'int', """Texture_SetCoordSet(texture: int, value: int) -> int
+Texture_SetCoordSet = bind('OrvaneFx', 'Texture_SetCoordSet', '_Texture_SetCoordSet@8', 'stdcall', (('texture', 'handle'), ('value', 'int')), 'int', """Texture_SetCoordSet(texture: int, value: int) -> int
 
 Stores a coordinate-set number for the host; returns it.""")
-Texture_GetCoordSet = bind('OrvaneFx', 'Texture_GetCoordSet', '_Texture_GetCoordSet@4', 'stdcall', ('handle',), 'int', """Texture_GetCoordSet(texture: int) -> int
+Texture_GetCoordSet = bind('OrvaneFx', 'Texture_GetCoordSet', '_Texture_GetCoordSet@4', 'stdcall', (('texture', 'handle'),), 'int', """Texture_GetCoordSet(texture: int) -> int
 
 The stored coordinate-set number.""")
-Texture_SetName = bind('OrvaneFx', 'Texture_SetName', '_Texture_SetName@8', 'stdcall', ('handle', 'int'), 'int', """Texture_SetName(texture: int, value: int) -> int
+Texture_SetName = bind('OrvaneFx', 'Texture_SetName', '_Texture_SetName@8', 'stdcall', (('texture', 'handle'), ('value', 'int')), 'int', """Texture_SetName(texture: int, value: int) -> int
 
 Stores an integer for the host; returns it.""")
-Texture_GetName = bind('OrvaneFx', 'Texture_GetName', '_Texture_GetName@4', 'stdcall', ('handle',), 'int', """Texture_GetName(texture: int) -> int
+Texture_GetName = bind('OrvaneFx', 'Texture_GetName', '_Texture_GetName@4', 'stdcall', (('texture', 'handle'),), 'int', """Texture_GetName(texture: int) -> int
 
 The stored integer (0 until set).""")
 Texture_InitSystem = bind('OrvaneFx', 'Texture_InitSystem', '_Texture_InitSystem@0', 'stdcall', (), 'handle', """Texture_InitSystem() -> int
 
 Starts FreeImage, empties the binding stack; returns a new scratch point.""")
-Texture_Activate = bind('OrvaneFx', 'Texture_Activate', '_Texture_Activate@8', 'stdcall', ('handle', 'int'), 'void', """Texture_Activate(texture: int, unit: int) -> None
+Texture_Activate = bind('OrvaneFx', 'Texture_Activate', '_Texture_Activate@8', 'stdcall', (('texture', 'handle'), ('unit', 'int')), 'void', """Texture_Activate(texture: int, unit: int) -> None
 
 Binds the texture on unit 0-7 and applies its settings.
 
 Needs a current GL context; the GL extension loader started (glInitExt of
 ZintuFx); Texture_InitSystem run.""")
-Texture_Off = bind('OrvaneFx', 'Texture_Off', '_Texture_Off@8', 'stdcall', ('handle', 'int'), 'void', """Texture_Off(texture: int, unit: int) -> None
+Texture_Off = bind('OrvaneFx', 'Texture_Off', '_Texture_Off@8', 'stdcall', (('texture', 'handle'), ('unit', 'int')), 'void', """Texture_Off(texture: int, unit: int) -> None
 
 Unbinds unit 0-7 and disables texturing there.
 
@@ -254,51 +254,51 @@ Restores the saved bindings; returns the level now current.
 
 Needs a current GL context; the GL extension loader started (glInitExt of
 ZintuFx); Texture_InitSystem run.""")
-Texture_Setup = bind('OrvaneFx', 'Texture_Setup', 'Texture_Setup', 'cdecl', ('handle',), 'void', """Texture_Setup(texture: int) -> None
+Texture_Setup = bind('OrvaneFx', 'Texture_Setup', 'Texture_Setup', 'cdecl', (('texture', 'handle'),), 'void', """Texture_Setup(texture: int) -> None
 
 Applies the texture's settings to the selected unit.
 
 Needs a current GL context.""")
-CreateParticle = bind('OrvaneFx', 'CreateParticle', '_CreateParticle@4', 'stdcall', ('handle',), 'handle', """CreateParticle(texture: int) -> int
+CreateParticle = bind('OrvaneFx', 'CreateParticle', '_CreateParticle@4', 'stdcall', (('texture', 'handle'),), 'handle', """CreateParticle(texture: int) -> int
 
 New particle kind: alpha 1, fade 0.05, weight 0.01.""")
-Particle_SetAlpha = bind('OrvaneFx', 'Particle_SetAlpha', '_Particle_SetAlpha@12', 'stdcall', ('handle', 'float', 'float'), 'handle', """Particle_SetAlpha(particle: int, alpha: float, fade: float) -> int
+Particle_SetAlpha = bind('OrvaneFx', 'Particle_SetAlpha', '_Particle_SetAlpha@12', 'stdcall', (('particle', 'handle'), ('alpha', 'float'), ('fade', 'float')), 'handle', """Particle_SetAlpha(particle: int, alpha: float, fade: float) -> int
 
 Sets opacity and fade per update; returns the particle.""")
-Particle_SetWeight = bind('OrvaneFx', 'Particle_SetWeight', '_Particle_SetWeight@8', 'stdcall', ('handle', 'float'), 'handle', """Particle_SetWeight(particle: int, weight: float) -> int
+Particle_SetWeight = bind('OrvaneFx', 'Particle_SetWeight', '_Particle_SetWeight@8', 'stdcall', (('particle', 'handle'), ('weight', 'float')), 'handle', """Particle_SetWeight(particle: int, weight: float) -> int
 
 Sets the weight added to vy per update; returns the particle.""")
-Particle_GetWeight = bind('OrvaneFx', 'Particle_GetWeight', '_Particle_GetWeight@4', 'stdcall', ('handle',), 'float', """Particle_GetWeight(particle: int) -> float
+Particle_GetWeight = bind('OrvaneFx', 'Particle_GetWeight', '_Particle_GetWeight@4', 'stdcall', (('particle', 'handle'),), 'float', """Particle_GetWeight(particle: int) -> float
 
 The weight.""")
 CreateValve = bind('OrvaneFx', 'CreateValve', '_CreateValve@0', 'stdcall', (), 'handle', """CreateValve() -> int
 
 New valve with its defaults.""")
-ValveOffset = bind('OrvaneFx', 'ValveOffset', '_ValveOffset@16', 'stdcall', ('handle', 'float', 'float', 'float'), 'handle', """ValveOffset(valve: int, x: float, y: float, z: float) -> int
+ValveOffset = bind('OrvaneFx', 'ValveOffset', '_ValveOffset@16', 'stdcall', (('valve', 'handle'), ('x', 'float'), ('y', 'float'), ('z', 'float')), 'handle', """ValveOffset(valve: int, x: float, y: float, z: float) -> int
 
 Sets the offset; returns the valve.""")
-Valve_spawnType = bind('OrvaneFx', 'Valve_spawnType', '_Valve_spawnType@8', 'stdcall', ('handle', 'int'), 'int', """Valve_spawnType(valve: int, type: int) -> int
+Valve_spawnType = bind('OrvaneFx', 'Valve_spawnType', '_Valve_spawnType@8', 'stdcall', (('valve', 'handle'), ('type', 'int')), 'int', """Valve_spawnType(valve: int, type: int) -> int
 
 Sets the spawn type; returns it.""")
-Valve_particleIndex = bind('OrvaneFx', 'Valve_particleIndex', '_Valve_particleIndex@8', 'stdcall', ('handle', 'int'), 'int', """Valve_particleIndex(valve: int, index: int) -> int
+Valve_particleIndex = bind('OrvaneFx', 'Valve_particleIndex', '_Valve_particleIndex@8', 'stdcall', (('valve', 'handle'), ('index', 'int')), 'int', """Valve_particleIndex(valve: int, index: int) -> int
 
 Sets the particle index; returns it.""")
 CreateEmitter = bind('OrvaneFx', 'CreateEmitter', '_CreateEmitter@0', 'stdcall', (), 'handle', """CreateEmitter() -> int
 
 New emitter with 255 empty valve and particle slots.""")
-Emitter_setValve = bind('OrvaneFx', 'Emitter_setValve', '_Emitter_setValve@12', 'stdcall', ('handle', 'handle', 'int'), 'int', """Emitter_setValve(emitter: int, valve: int, slot: int) -> int
+Emitter_setValve = bind('OrvaneFx', 'Emitter_setValve', '_Emitter_setValve@12', 'stdcall', (('emitter', 'handle'), ('valve', 'handle'), ('slot', 'int')), 'int', """Emitter_setValve(emitter: int, valve: int, slot: int) -> int
 
 Stores a valve in slot 0-254; returns the slot.""")
-Emitter_setParticle = bind('OrvaneFx', 'Emitter_setParticle', '_Emitter_setParticle@12', 'stdcall', ('handle', 'handle', 'int'), 'int', """Emitter_setParticle(emitter: int, particle: int, slot: int) -> int
+Emitter_setParticle = bind('OrvaneFx', 'Emitter_setParticle', '_Emitter_setParticle@12', 'stdcall', (('emitter', 'handle'), ('particle', 'handle'), ('slot', 'int')), 'int', """Emitter_setParticle(emitter: int, particle: int, slot: int) -> int
 
 Stores a particle in slot 0-254; returns the slot.""")
-Emitter_Spawn = bind('OrvaneFx', 'Emitter_Spawn', '_Emitter_Spawn@28', 'stdcall', ('handle', 'float', 'float', 'float', 'float', 'float', 'float'), 'handle', """Emitter_Spawn(emitter: int, unused1: float, unused2: float, unused3: float, unused4: float, unused5: float, unused6: float) -> int
+Emitter_Spawn = bind('OrvaneFx', 'Emitter_Spawn', '_Emitter_Spawn@28', 'stdcall', (('emitter', 'handle'), ('unused1', 'float'), ('unused2', 'float'), ('unused3', 'float'), ('unused4', 'float'), ('unused5', 'float'), ('unused6', 'float')), 'handle', """Emitter_Spawn(emitter: int, unused1: float, unused2: float, unused3: float, unused4: float, unused5: float, unused6: float) -> int
 
 Copies the emitter's slots into a new emitter.""")
-Camera_Set = bind('OrvaneFx', 'Camera_Set', '_Camera_Set@24', 'stdcall', ('float', 'float', 'float', 'float', 'float', 'float'), 'void', """Camera_Set(value1: float, value2: float, value3: float, value4: float, value5: float, value6: float) -> None
+Camera_Set = bind('OrvaneFx', 'Camera_Set', '_Camera_Set@24', 'stdcall', (('value1', 'float'), ('value2', 'float'), ('value3', 'float'), ('value4', 'float'), ('value5', 'float'), ('value6', 'float')), 'void', """Camera_Set(value1: float, value2: float, value3: float, value4: float, value5: float, value6: float) -> None
 
 Stores six camera values.""")
-part = bind('OrvaneFx', 'part', '_part@28', 'stdcall', ('handle', 'float', 'float', 'float', 'float', 'float', 'float'), 'handle', """part(kind: int, x: float, y: float, z: float, vx: float, vy: float, vz: float) -> int
+part = bind('OrvaneFx', 'part', '_part@28', 'stdcall', (('kind', 'handle'), ('x', 'float'), ('y', 'float'), ('z', 'float'), ('vx', 'float'), ('vy', 'float'), ('vz', 'float')), 'handle', """part(kind: int, x: float, y: float, z: float, vx: float, vy: float, vz: float) -> int
 
 Spawns a live particle; 0 when the list is full.""")
 Particle_Update = bind('OrvaneFx', 'Particle_Update', '_Particle_Update@0', 'stdcall', (), 'void', """Particle_Update() -> None
@@ -313,75 +313,90 @@ ZintuFx); Texture_InitSystem run.""")
 Entity_Make = bind('OrvaneFx', 'Entity_Make', '_Entity_Make@0', 'stdcall', (), 'handle', """Entity_Make() -> int
 
 New empty entity.""")
-Entity_Position = bind('OrvaneFx', 'Entity_Position', '_Entity_Position@16', 'stdcall', ('handle', 'float', 'float', 'float'), 'handle', """Entity_Position(entity: int, x: float, y: float, z: float) -> int
+Entity_Position = bind('OrvaneFx', 'Entity_Position', '_Entity_Position@16', 'stdcall', (('entity', 'handle'), ('x', 'float'), ('y', 'float'), ('z', 'float')), 'handle', """Entity_Position(entity: int, x: float, y: float, z: float) -> int
 
 Stores the position; returns the entity.""")
-Entity_Rotate = bind('OrvaneFx', 'Entity_Rotate', '_Entity_Rotate@16', 'stdcall', ('handle', 'float', 'float', 'float'), 'handle', """Entity_Rotate(entity: int, x: float, y: float, z: float) -> int
+Entity_Rotate = bind('OrvaneFx', 'Entity_Rotate', '_Entity_Rotate@16', 'stdcall', (('entity', 'handle'), ('x', 'float'), ('y', 'float'), ('z', 'float')), 'handle', """Entity_Rotate(entity: int, x: float, y: float, z: float) -> int
 
 Stores the rotation; returns the entity.""")
-Entity_Move = bind('OrvaneFx', 'Entity_Move', '_Entity_Move@16', 'stdcall', ('handle', 'float', 'float', 'float'), 'void', """Entity_Move(entity: int, x: float, y: float, z: float) -> None
+Entity_Move = bind('OrvaneFx', 'Entity_Move', '_Entity_Move@16', 'stdcall', (('entity', 'handle'), ('x', 'float'), ('y', 'float'), ('z', 'float')), 'void', """Entity_Move(entity: int, x: float, y: float, z: float) -> None
 
 Does nothing.""")
-Entity_Surface = bind('OrvaneFx', 'Entity_Surface', '_Entity_Surface@12', 'stdcall', ('handle', 'handle', 'int'), 'handle', """Entity_Surface(entity: int, surface: int, slot: int) -> int
+Entity_Surface = bind('OrvaneFx', 'Entity_Surface', '_Entity_Surface@12', 'stdcall', (('entity', 'handle'), ('surface', 'handle'), ('slot', 'int')), 'handle', """Entity_Surface(entity: int, surface: int, slot: int) -> int
 
 Replaces slot or appends; returns the surface.""")
-Entity_GetSurface = bind('OrvaneFx', 'Entity_GetSurface', '_Entity_GetSurface@8', 'stdcall', ('handle', 'int'), 'handle', """Entity_GetSurface(entity: int, slot: int) -> int
+Entity_GetSurface = bind('OrvaneFx', 'Entity_GetSurface', '_Entity_GetSurface@8', 'stdcall', (('entity', 'handle'), ('slot', 'int')), 'handle', """Entity_GetSurface(entity: int, slot: int) -> int
 
 Surface in slot 0-2554, 0 if empty.""")
 Surface_Make = bind('OrvaneFx', 'Surface_Make', '_Surface_Make@0', 'stdcall', (), 'handle', """Surface_Make() -> int
 
 New surface.""")
-Surface_SetVerts = bind('OrvaneFx', 'Surface_SetVerts', '_Surface_SetVerts@12', 'stdcall', ('handle', 'address', 'int'), 'handle', """Surface_SetVerts(surface: int, vertices: buffer | int, count: int) -> int
+Surface_SetVerts = bind('OrvaneFx', 'Surface_SetVerts', '_Surface_SetVerts@12', 'stdcall', (('surface', 'handle'), ('vertices', 'address'), ('count', 'int')), 'handle', """Surface_SetVerts(surface: int, vertices: buffer | int, count: int) -> int
 
 Host array of count x 3 floats; returns the surface.
 
-Address arguments take any buffer (array.array, bytearray, numpy or ctypes
-array) or an int address. Only the address crosses: the host keeps the
-object alive and unresized while the library may use it; a surface reads its
-arrays until they are replaced.""")
-Surface_SetTris = bind('OrvaneFx', 'Surface_SetTris', '_Surface_SetTris@12', 'stdcall', ('handle', 'address', 'int'), 'handle', """Surface_SetTris(surface: int, triangles: buffer | int, count: int) -> int
+vertices: a buffer of at least 12 bytes per count, or None.
+
+Address arguments take any contiguous buffer (array.array, bytearray, numpy
+or ctypes array), a ctypes pointer or an int address; a buffer is checked
+against the bytes the call uses. Only the address crosses: the host keeps
+the object alive and unresized while the library may use it; a surface reads
+its arrays until they are replaced.""", buffers={1: ('keep', 12, 2, True)})
+Surface_SetTris = bind('OrvaneFx', 'Surface_SetTris', '_Surface_SetTris@12', 'stdcall', (('surface', 'handle'), ('triangles', 'address'), ('count', 'int')), 'handle', """Surface_SetTris(surface: int, triangles: buffer | int, count: int) -> int
 
 Host array of count x 3 ints; returns the surface.
 
-Address arguments take any buffer (array.array, bytearray, numpy or ctypes
-array) or an int address. Only the address crosses: the host keeps the
-object alive and unresized while the library may use it; a surface reads its
-arrays until they are replaced.""")
-Surface_SetNormals = bind('OrvaneFx', 'Surface_SetNormals', '_Surface_SetNormals@8', 'stdcall', ('handle', 'address'), 'address', """Surface_SetNormals(surface: int, normals: buffer | int) -> int
+triangles: a buffer of at least 12 bytes per count, or None.
+
+Address arguments take any contiguous buffer (array.array, bytearray, numpy
+or ctypes array), a ctypes pointer or an int address; a buffer is checked
+against the bytes the call uses. Only the address crosses: the host keeps
+the object alive and unresized while the library may use it; a surface reads
+its arrays until they are replaced.""", buffers={1: ('keep', 12, 2, True)})
+Surface_SetNormals = bind('OrvaneFx', 'Surface_SetNormals', '_Surface_SetNormals@8', 'stdcall', (('surface', 'handle'), ('normals', 'address')), 'address', """Surface_SetNormals(surface: int, normals: buffer | int) -> int
 
 Host array of unit normals; returns the address.
 
-Address arguments take any buffer (array.array, bytearray, numpy or ctypes
-array) or an int address. Only the address crosses: the host keeps the
-object alive and unresized while the library may use it; a surface reads its
-arrays until they are replaced.
+normals: a buffer, or None.
 
-The address comes back as an int (0 for none); orvanefx.array_at views it.""")
-Surface_SetColors = bind('OrvaneFx', 'Surface_SetColors', '_Surface_SetColors@8', 'stdcall', ('handle', 'address'), 'address', """Surface_SetColors(surface: int, colors: buffer | int) -> int
+Address arguments take any contiguous buffer (array.array, bytearray, numpy
+or ctypes array), a ctypes pointer or an int address; a buffer is checked
+against the bytes the call uses. Only the address crosses: the host keeps
+the object alive and unresized while the library may use it; a surface reads
+its arrays until they are replaced.
+
+The address comes back as an int (0 for none); orvanefx.array_at views it.""", buffers={1: ('keep', 0, None, True)})
+Surface_SetColors = bind('OrvaneFx', 'Surface_SetColors', '_Surface_SetColors@8', 'stdcall', (('surface', 'handle'), ('colors', 'address')), 'address', """Surface_SetColors(surface: int, colors: buffer | int) -> int
 
 Host colour array; returns the address.
 
-Address arguments take any buffer (array.array, bytearray, numpy or ctypes
-array) or an int address. Only the address crosses: the host keeps the
-object alive and unresized while the library may use it; a surface reads its
-arrays until they are replaced.
+colors: a buffer, or None.
 
-The address comes back as an int (0 for none); orvanefx.array_at views it.""")
-Surface_SetCoords = bind('OrvaneFx', 'Surface_SetCoords', '_Surface_SetCoords@12', 'stdcall', ('handle', 'address', 'int'), 'int', """Surface_SetCoords(surface: int, coords: buffer | int, set: int) -> int
+Address arguments take any contiguous buffer (array.array, bytearray, numpy
+or ctypes array), a ctypes pointer or an int address; a buffer is checked
+against the bytes the call uses. Only the address crosses: the host keeps
+the object alive and unresized while the library may use it; a surface reads
+its arrays until they are replaced.
+
+The address comes back as an int (0 for none); orvanefx.array_at views it.""", buffers={1: ('keep', 0, None, True)})
+Surface_SetCoords = bind('OrvaneFx', 'Surface_SetCoords', '_Surface_SetCoords@12', 'stdcall', (('surface', 'handle'), ('coords', 'address'), ('set', 'int')), 'int', """Surface_SetCoords(surface: int, coords: buffer | int, set: int) -> int
 
 Host array of 3 floats per vertex for set 0-127; returns the set.
 
-Address arguments take any buffer (array.array, bytearray, numpy or ctypes
-array) or an int address. Only the address crosses: the host keeps the
-object alive and unresized while the library may use it; a surface reads its
-arrays until they are replaced.""")
-Surface_GenTangents = bind('OrvaneFx', 'Surface_GenTangents', '_Surface_GenTangents@4', 'stdcall', ('handle',), 'void', """Surface_GenTangents(surface: int) -> None
+coords: a buffer, or None.
+
+Address arguments take any contiguous buffer (array.array, bytearray, numpy
+or ctypes array), a ctypes pointer or an int address; a buffer is checked
+against the bytes the call uses. Only the address crosses: the host keeps
+the object alive and unresized while the library may use it; a surface reads
+its arrays until they are replaced.""", buffers={1: ('keep', 0, None, True)})
+Surface_GenTangents = bind('OrvaneFx', 'Surface_GenTangents', '_Surface_GenTangents@4', 'stdcall', (('surface', 'handle'),), 'void', """Surface_GenTangents(surface: int) -> None
 
 Generates per-vertex tangents (x, y, z, handedness).""")
-Entity_GenTangents = bind('OrvaneFx', 'Entity_GenTangents', '_Entity_GenTangents@4', 'stdcall', ('handle',), 'void', """Entity_GenTangents(entity: int) -> None
+Entity_GenTangents = bind('OrvaneFx', 'Entity_GenTangents', '_Entity_GenTangents@4', 'stdcall', (('entity', 'handle'),), 'void', """Entity_GenTangents(entity: int) -> None
 
 Surface_GenTangents for each surface of the entity.""")
-Surface_GetTangents = bind('OrvaneFx', 'Surface_GetTangents', '_Surface_GetTangents@4', 'stdcall', ('handle',), 'address', """Surface_GetTangents(surface: int) -> int
+Surface_GetTangents = bind('OrvaneFx', 'Surface_GetTangents', '_Surface_GetTangents@4', 'stdcall', (('surface', 'handle'),), 'address', """Surface_GetTangents(surface: int) -> int
 
 Address of the tangent array (4 floats per vertex), 0 before generation;
 valid until the next generation.
@@ -392,22 +407,22 @@ GetFrustum = bind('OrvaneFx', 'GetFrustum', '_GetFrustum@0', 'stdcall', (), 'voi
 Takes the six planes from GL's projection and modelview matrices.
 
 Needs a current GL context.""")
-PointInFrustum = bind('OrvaneFx', 'PointInFrustum', '_PointInFrustum@12', 'stdcall', ('float', 'float', 'float'), 'int', """PointInFrustum(x: float, y: float, z: float) -> int
+PointInFrustum = bind('OrvaneFx', 'PointInFrustum', '_PointInFrustum@12', 'stdcall', (('x', 'float'), ('y', 'float'), ('z', 'float')), 'int', """PointInFrustum(x: float, y: float, z: float) -> int
 
 1 inside, 0 outside.""")
-SphereInFrustum = bind('OrvaneFx', 'SphereInFrustum', '_SphereInFrustum@16', 'stdcall', ('float', 'float', 'float', 'float'), 'int', """SphereInFrustum(x: float, y: float, z: float, radius: float) -> int
+SphereInFrustum = bind('OrvaneFx', 'SphereInFrustum', '_SphereInFrustum@16', 'stdcall', (('x', 'float'), ('y', 'float'), ('z', 'float'), ('radius', 'float')), 'int', """SphereInFrustum(x: float, y: float, z: float, radius: float) -> int
 
 1 inside or intersecting, 0 outside.""")
-SphereDistFrustum = bind('OrvaneFx', 'SphereDistFrustum', '_SphereDistFrustum@16', 'stdcall', ('float', 'float', 'float', 'float'), 'float', """SphereDistFrustum(x: float, y: float, z: float, radius: float) -> float
+SphereDistFrustum = bind('OrvaneFx', 'SphereDistFrustum', '_SphereDistFrustum@16', 'stdcall', (('x', 'float'), ('y', 'float'), ('z', 'float'), ('radius', 'float')), 'float', """SphereDistFrustum(x: float, y: float, z: float, radius: float) -> float
 
 Near-plane distance plus radius, 0.0 outside.""")
-CubeInFrustum = bind('OrvaneFx', 'CubeInFrustum', '_CubeInFrustum@16', 'stdcall', ('float', 'float', 'float', 'float'), 'int', """CubeInFrustum(x: float, y: float, z: float, size: float) -> int
+CubeInFrustum = bind('OrvaneFx', 'CubeInFrustum', '_CubeInFrustum@16', 'stdcall', (('x', 'float'), ('y', 'float'), ('z', 'float'), ('size', 'float')), 'int', """CubeInFrustum(x: float, y: float, z: float, size: float) -> int
 
 1 inside or intersecting, 0 outside; size is half the edge.""")
-SphereFrustumState = bind('OrvaneFx', 'SphereFrustumState', '_SphereFrustumState@16', 'stdcall', ('float', 'float', 'float', 'float'), 'int', """SphereFrustumState(x: float, y: float, z: float, radius: float) -> int
+SphereFrustumState = bind('OrvaneFx', 'SphereFrustumState', '_SphereFrustumState@16', 'stdcall', (('x', 'float'), ('y', 'float'), ('z', 'float'), ('radius', 'float')), 'int', """SphereFrustumState(x: float, y: float, z: float, radius: float) -> int
 
 0 outside, 1 intersecting, 2 inside.""")
-CubeFrustumState = bind('OrvaneFx', 'CubeFrustumState', '_CubeFrustumState@16', 'stdcall', ('float', 'float', 'float', 'float'), 'int', """CubeFrustumState(x: float, y: float, z: float, size: float) -> int
+CubeFrustumState = bind('OrvaneFx', 'CubeFrustumState', '_CubeFrustumState@16', 'stdcall', (('x', 'float'), ('y', 'float'), ('z', 'float'), ('size', 'float')), 'int', """CubeFrustumState(x: float, y: float, z: float, size: float) -> int
 
 0 outside, 1 intersecting, 2 inside.""")
 glInitExt = bind('ZintuFx', 'glInitExt', '_glInitExt@0', 'stdcall', (), 'int', """glInitExt() -> int
@@ -446,86 +461,101 @@ glSupportsVertexBlend = bind('ZintuFx', 'glSupportsVertexBlend', '_glSupportsVer
 glComp1 = bind('ZintuFx', 'glComp1', '_glComp1@0', 'stdcall', (), 'int', """glComp1() -> int
 
 Always 0.""")
-glActiveTexUnit = bind('ZintuFx', 'glActiveTexUnit', '_glActiveTexUnit@4', 'stdcall', ('unsigned',), 'void', """glActiveTexUnit(unit: int) -> None
+glActiveTexUnit = bind('ZintuFx', 'glActiveTexUnit', '_glActiveTexUnit@4', 'stdcall', (('unit', 'unsigned'),), 'void', """glActiveTexUnit(unit: int) -> None
 
 glActiveTextureARB(unit); unit is GL_TEXTURE0 + n.
 
 Needs a current GL context; the GL extension loader started (glInitExt of
 ZintuFx).""")
-glClientActiveTexUnit = bind('ZintuFx', 'glClientActiveTexUnit', '_glClientActiveTexUnit@4', 'stdcall', ('unsigned',), 'void', """glClientActiveTexUnit(unit: int) -> None
+glClientActiveTexUnit = bind('ZintuFx', 'glClientActiveTexUnit', '_glClientActiveTexUnit@4', 'stdcall', (('unit', 'unsigned'),), 'void', """glClientActiveTexUnit(unit: int) -> None
 
 glClientActiveTextureARB(unit).
 
 Needs a current GL context; the GL extension loader started (glInitExt of
 ZintuFx).""")
-glBindBufferObj = bind('ZintuFx', 'glBindBufferObj', '_glBindBufferObj@8', 'stdcall', ('unsigned', 'unsigned'), 'void', """glBindBufferObj(target: int, buffer: int) -> None
+glBindBufferObj = bind('ZintuFx', 'glBindBufferObj', '_glBindBufferObj@8', 'stdcall', (('target', 'unsigned'), ('buffer', 'unsigned')), 'void', """glBindBufferObj(target: int, buffer: int) -> None
 
 glBindBufferARB.
 
 Needs a current GL context; the GL extension loader started (glInitExt of
 ZintuFx).""")
-glGetBufferParObj = bind('ZintuFx', 'glGetBufferParObj', '_glGetBufferParObj@12', 'stdcall', ('unsigned', 'unsigned', 'address'), 'void', """glGetBufferParObj(target: int, pname: int, params: buffer | int) -> None
+glGetBufferParObj = bind('ZintuFx', 'glGetBufferParObj', '_glGetBufferParObj@12', 'stdcall', (('target', 'unsigned'), ('pname', 'unsigned'), ('params', 'address')), 'void', """glGetBufferParObj(target: int, pname: int, params: buffer | int) -> None
 
 glGetBufferParameterivARB.
 
 Needs a current GL context; the GL extension loader started (glInitExt of
 ZintuFx).
 
-Address arguments take any buffer (array.array, bytearray, numpy or ctypes
-array) or an int address. Only the address crosses: the host keeps the
-object alive and unresized while the library may use it; a surface reads its
-arrays until they are replaced.""")
-glBufferDataObj = bind('ZintuFx', 'glBufferDataObj', '_glBufferDataObj@16', 'stdcall', ('unsigned', 'int', 'address', 'unsigned'), 'void', """glBufferDataObj(target: int, size: int, data: buffer | int, usage: int) -> None
+params: a writable buffer of at least 4 bytes.
+
+Address arguments take any contiguous buffer (array.array, bytearray, numpy
+or ctypes array), a ctypes pointer or an int address; a buffer is checked
+against the bytes the call uses. Only the address crosses: the host keeps
+the object alive and unresized while the library may use it; a surface reads
+its arrays until they are replaced.""", buffers={2: ('write', 4, None, False)})
+glBufferDataObj = bind('ZintuFx', 'glBufferDataObj', '_glBufferDataObj@16', 'stdcall', (('target', 'unsigned'), ('size', 'int'), ('data', 'address'), ('usage', 'unsigned')), 'void', """glBufferDataObj(target: int, size: int, data: buffer | int, usage: int) -> None
 
 glBufferDataARB.
 
 Needs a current GL context; the GL extension loader started (glInitExt of
 ZintuFx).
 
-Address arguments take any buffer (array.array, bytearray, numpy or ctypes
-array) or an int address. Only the address crosses: the host keeps the
-object alive and unresized while the library may use it; a surface reads its
-arrays until they are replaced.""")
-glBufferSubDataObj = bind('ZintuFx', 'glBufferSubDataObj', '_glBufferSubDataObj@16', 'stdcall', ('unsigned', 'int', 'int', 'address'), 'void', """glBufferSubDataObj(target: int, offset: int, size: int, data: buffer | int) -> None
+data: a buffer of at least size bytes, or None.
+
+Address arguments take any contiguous buffer (array.array, bytearray, numpy
+or ctypes array), a ctypes pointer or an int address; a buffer is checked
+against the bytes the call uses. Only the address crosses: the host keeps
+the object alive and unresized while the library may use it; a surface reads
+its arrays until they are replaced.""", buffers={2: ('read', 1, 1, True)})
+glBufferSubDataObj = bind('ZintuFx', 'glBufferSubDataObj', '_glBufferSubDataObj@16', 'stdcall', (('target', 'unsigned'), ('offset', 'int'), ('size', 'int'), ('data', 'address')), 'void', """glBufferSubDataObj(target: int, offset: int, size: int, data: buffer | int) -> None
 
 glBufferSubData (OpenGL 1.5 core).
 
 Needs a current GL context; the GL extension loader started (glInitExt of
 ZintuFx).
 
-Address arguments take any buffer (array.array, bytearray, numpy or ctypes
-array) or an int address. Only the address crosses: the host keeps the
-object alive and unresized while the library may use it; a surface reads its
-arrays until they are replaced.""")
-glDeleteBuffersObj = bind('ZintuFx', 'glDeleteBuffersObj', '_glDeleteBuffersObj@8', 'stdcall', ('int', 'address'), 'void', """glDeleteBuffersObj(count: int, buffers: buffer | int) -> None
+data: a buffer of at least size bytes.
+
+Address arguments take any contiguous buffer (array.array, bytearray, numpy
+or ctypes array), a ctypes pointer or an int address; a buffer is checked
+against the bytes the call uses. Only the address crosses: the host keeps
+the object alive and unresized while the library may use it; a surface reads
+its arrays until they are replaced.""", buffers={3: ('read', 1, 2, False)})
+glDeleteBuffersObj = bind('ZintuFx', 'glDeleteBuffersObj', '_glDeleteBuffersObj@8', 'stdcall', (('count', 'int'), ('buffers', 'address')), 'void', """glDeleteBuffersObj(count: int, buffers: buffer | int) -> None
 
 glDeleteBuffersARB.
 
 Needs a current GL context; the GL extension loader started (glInitExt of
 ZintuFx).
 
-Address arguments take any buffer (array.array, bytearray, numpy or ctypes
-array) or an int address. Only the address crosses: the host keeps the
-object alive and unresized while the library may use it; a surface reads its
-arrays until they are replaced.""")
-glGenBuffersObj = bind('ZintuFx', 'glGenBuffersObj', '_glGenBuffersObj@8', 'stdcall', ('int', 'address'), 'void', """glGenBuffersObj(count: int, buffers: buffer | int) -> None
+buffers: a buffer of at least 4 bytes per count.
+
+Address arguments take any contiguous buffer (array.array, bytearray, numpy
+or ctypes array), a ctypes pointer or an int address; a buffer is checked
+against the bytes the call uses. Only the address crosses: the host keeps
+the object alive and unresized while the library may use it; a surface reads
+its arrays until they are replaced.""", buffers={1: ('read', 4, 0, False)})
+glGenBuffersObj = bind('ZintuFx', 'glGenBuffersObj', '_glGenBuffersObj@8', 'stdcall', (('count', 'int'), ('buffers', 'address')), 'void', """glGenBuffersObj(count: int, buffers: buffer | int) -> None
 
 glGenBuffersARB.
 
 Needs a current GL context; the GL extension loader started (glInitExt of
 ZintuFx).
 
-Address arguments take any buffer (array.array, bytearray, numpy or ctypes
-array) or an int address. Only the address crosses: the host keeps the
-object alive and unresized while the library may use it; a surface reads its
-arrays until they are replaced.""")
-glIsBufferObj = bind('ZintuFx', 'glIsBufferObj', '_glIsBufferObj@4', 'stdcall', ('unsigned',), 'int', """glIsBufferObj(buffer: int) -> int
+buffers: a writable buffer of at least 4 bytes per count.
+
+Address arguments take any contiguous buffer (array.array, bytearray, numpy
+or ctypes array), a ctypes pointer or an int address; a buffer is checked
+against the bytes the call uses. Only the address crosses: the host keeps
+the object alive and unresized while the library may use it; a surface reads
+its arrays until they are replaced.""", buffers={1: ('write', 4, 0, False)})
+glIsBufferObj = bind('ZintuFx', 'glIsBufferObj', '_glIsBufferObj@4', 'stdcall', (('buffer', 'unsigned'),), 'int', """glIsBufferObj(buffer: int) -> int
 
 glIsBufferARB as 0 or 1.
 
 Needs a current GL context; the GL extension loader started (glInitExt of
 ZintuFx).""")
-glMapBufferObj = bind('ZintuFx', 'glMapBufferObj', '_glMapBufferObj@8', 'stdcall', ('unsigned', 'unsigned'), 'address', """glMapBufferObj(target: int, access: int) -> int
+glMapBufferObj = bind('ZintuFx', 'glMapBufferObj', '_glMapBufferObj@8', 'stdcall', (('target', 'unsigned'), ('access', 'unsigned')), 'address', """glMapBufferObj(target: int, access: int) -> int
 
 glMapBufferARB; the mapped address.
 
@@ -533,19 +563,19 @@ Needs a current GL context; the GL extension loader started (glInitExt of
 ZintuFx).
 
 The address comes back as an int (0 for none); orvanefx.array_at views it.""")
-glUnmapBufferObj = bind('ZintuFx', 'glUnmapBufferObj', '_glUnmapBufferObj@4', 'stdcall', ('unsigned',), 'int', """glUnmapBufferObj(target: int) -> int
+glUnmapBufferObj = bind('ZintuFx', 'glUnmapBufferObj', '_glUnmapBufferObj@4', 'stdcall', (('target', 'unsigned'),), 'int', """glUnmapBufferObj(target: int) -> int
 
 glUnmapBufferARB as 0 or 1.
 
 Needs a current GL context; the GL extension loader started (glInitExt of
 ZintuFx).""")
-glLockArrays = bind('ZintuFx', 'glLockArrays', '_glLockArrays@8', 'stdcall', ('int', 'int'), 'void', """glLockArrays(first: int, count: int) -> None
+glLockArrays = bind('ZintuFx', 'glLockArrays', '_glLockArrays@8', 'stdcall', (('first', 'int'), ('count', 'int')), 'void', """glLockArrays(first: int, count: int) -> None
 
 glLockArraysEXT.
 
 Needs a current GL context; the GL extension loader started (glInitExt of
 ZintuFx).""")
-glUnlockArrays = bind('ZintuFx', 'glUnlockArrays', '_glUnlockArrays@8', 'stdcall', ('int', 'int'), 'void', """glUnlockArrays(unused1: int, unused2: int) -> None
+glUnlockArrays = bind('ZintuFx', 'glUnlockArrays', '_glUnlockArrays@8', 'stdcall', (('unused1', 'int'), ('unused2', 'int')), 'void', """glUnlockArrays(unused1: int, unused2: int) -> None
 
 glUnlockArraysEXT; both arguments ignored.
 
@@ -559,20 +589,23 @@ Needs a current GL context.""")
 speed = bind('ZintuFx', 'speed', '_speed@0', 'stdcall', (), 'int', """speed() -> int
 
 Always 53.""")
-ShuffleString = bind('ZintuFx', 'ShuffleString', '_ShuffleString@4', 'stdcall', ('string',), 'string', """ShuffleString(text: str | bytes) -> bytes
+ShuffleString = bind('ZintuFx', 'ShuffleString', '_ShuffleString@4', 'stdcall', (('text', 'string'),), 'string', """ShuffleString(text: str | bytes) -> bytes
 
 Copy with every byte exchanged in turn with byte 3 (strings under 3 bytes
 unchanged; null as empty); owned by the library until the next call.""")
-streamFile = bind('ZintuFx', 'streamFile', '_streamFile@12', 'stdcall', ('string', 'address', 'int'), 'int', """streamFile(fileName: str | bytes, buffer: buffer | int, count: int) -> int
+streamFile = bind('ZintuFx', 'streamFile', '_streamFile@12', 'stdcall', (('fileName', 'string'), ('buffer', 'address'), ('count', 'int')), 'int', """streamFile(fileName: str | bytes | os.PathLike, buffer: buffer | int, count: int) -> int
 
 Copies up to count bytes (none if count < 1) of a regular file into buffer;
 1 if it opened, 0 if not, if it is no regular file, or fileName is null or
 buffer is null with count > 0.
 
-Address arguments take any buffer (array.array, bytearray, numpy or ctypes
-array) or an int address. Only the address crosses: the host keeps the
-object alive and unresized while the library may use it; a surface reads its
-arrays until they are replaced.""")
+buffer: a writable buffer of at least count bytes, or None.
+
+Address arguments take any contiguous buffer (array.array, bytearray, numpy
+or ctypes array), a ctypes pointer or an int address; a buffer is checked
+against the bytes the call uses. Only the address crosses: the host keeps
+the object alive and unresized while the library may use it; a surface reads
+its arrays until they are replaced.""", buffers={1: ('write', 1, 2, True)}, file_names=(0,))
 
 __all__ = [
     'Render_Color',

@@ -48,4 +48,7 @@ def open_library(name):
             continue
         _opened[name] = lib
         return lib
-    raise OSError("orvanefx: cannot load %s; tried: %s" % (FILES[name], "; ".join(tried)))
+    env = os.environ.get("ORVANEFX_LIB_DIR")
+    hint = ("ORVANEFX_LIB_DIR=%s names the directory looked in" % env if env else
+            "set ORVANEFX_LIB_DIR to the directory that holds %s and %s" % (FILES["OrvaneFx"], FILES["ZintuFx"]))
+    raise OSError("orvanefx: cannot load %s (%s); tried: %s" % (FILES[name], hint, "; ".join(tried)))

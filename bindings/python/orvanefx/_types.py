@@ -1,30 +1,128 @@
-"""ctypes types for the export lists' type words, and the binding of one export.
+"""The binding of one export: every argument is checked and converted in
+Python, so that nothing the C side would misread (a wrapped int, a short or
+read-only buffer, a stray extra argument) ever crosses.
 
-int, unsigned and float take what ctypes' own types take (Python and numpy
-ints; floats and ints for float). Handles and returned addresses are
-pointer-sized signed integers (intptr_t), so any address round-trips and 0
-stays 0. Strings and host arrays go through the converters below.
+int and unsigned take Python ints (numpy's too, anything with __index__)
+within the C type's 32-bit range; float takes real numbers. Handles and
+addresses are pointer-sized: any value from the signed minimum to the
+unsigned maximum, so an address round-trips however the host holds it.
+Buffers are checked against the bytes the call reads or writes, as the
+generator's table gives them per export.
+
+The errors are TypeError, ValueError and OverflowError, each also a
+ctypes.ArgumentError, which is what ctypes itself raised for a bad argument.
 """
 import ctypes
+import inspect
 import numbers
+import operator
+import os
+import sys
 
 from ._lib import open_library
 
 
-class String:
-    """A `string` argument: str (sent as UTF-8), bytes, or None (a null pointer)."""
+class ArgumentTypeError(TypeError, ctypes.ArgumentError):
+    pass
 
-    @classmethod
-    def from_param(cls, value):
+
+class ArgumentValueError(ValueError, ctypes.ArgumentError):
+    pass
+
+
+class ArgumentOverflowError(OverflowError, ctypes.ArgumentError):
+    pass
+
+
+_POINTER_BITS = ctypes.sizeof(ctypes.c_void_p) * 8
+_RANGES = {  # type word: lowest, highest, what it is called in messages
+    "int": (-2 ** 31, 2 ** 31 - 1, "an int from -2147483648 to 2147483647"),
+    "unsigned": (0, 2 ** 32 - 1, "an int from 0 to 4294967295"),
+    # Signed and unsigned spellings of one address are both accepted.
+    "handle": (-2 ** (_POINTER_BITS - 1), 2 ** _POINTER_BITS - 1,
+               "a %d-bit handle (an int from -2**%d to 2**%d - 1)" % (_POINTER_BITS, _POINTER_BITS - 1,
+                                                                     _POINTER_BITS)),
+}
+_ADDRESS_RANGE = _RANGES["handle"][:2]
+_CArg = type(ctypes.byref(ctypes.c_int()))
+_POINTERS = (ctypes.c_void_p, ctypes.c_char_p, ctypes._Pointer, _CArg)
+_WINDOWS = sys.platform == "win32"
+
+
+class _Arg:
+    """One argument of one export, for the messages about it."""
+
+    def __init__(self, export, index, name, what):
+        self.export, self.index, self.name, self.what = export, index, name, what
+
+    def fail(self, error, got):
+        return error("%s: argument %d (%s) takes %s, not %s" % (self.export, self.index + 1, self.name, self.what,
+                                                                 got))
+
+
+def _describe(value):
+    if isinstance(value, (numbers.Number, str, bytes)) and len(repr(value)) <= 40:
+        return "%s %r" % (type(value).__name__, value)
+    return type(value).__name__
+
+
+# Converters: value -> what the ctypes argument type takes.
+
+def _integer(arg, value):
+    if isinstance(value, float) or not hasattr(type(value), "__index__"):
+        raise arg.fail(ArgumentTypeError, _describe(value))
+    return operator.index(value)
+
+
+def _int_converter(arg, kind):
+    low, high, _ = _RANGES[kind]
+    wrap = 2 ** _POINTER_BITS if kind == "handle" else 0
+
+    def convert(value):
+        v = _integer(arg, value)
+        if not low <= v <= high:
+            raise arg.fail(ArgumentOverflowError, _describe(value))
+        return v - wrap if wrap and v >= wrap // 2 else v  # an unsigned address as the signed intptr_t
+
+    return convert
+
+
+def _float_converter(arg):
+    def convert(value):
+        if isinstance(value, (str, bytes, bytearray)):
+            raise arg.fail(ArgumentTypeError, _describe(value))
+        try:
+            return float(value)
+        except (TypeError, ValueError):
+            raise arg.fail(ArgumentTypeError, _describe(value)) from None
+
+    return convert
+
+
+def _encode_path(name):
+    # The libraries open files through the narrow API: the file system's own
+    # bytes on POSIX, the ANSI code page on Windows.
+    return name.encode("mbcs") if _WINDOWS else os.fsencode(name)
+
+
+def _string_converter(arg, file_name):
+    def convert(value):
         if value is None:
             return None
+        if file_name and not isinstance(value, (str, bytes)) and hasattr(type(value), "__fspath__"):
+            value = os.fspath(value)
         if isinstance(value, str):
-            value = value.encode("utf-8")
+            try:
+                value = _encode_path(value) if file_name else value.encode("utf-8")
+            except UnicodeError as e:
+                raise arg.fail(ArgumentValueError, "%s (%s)" % (_describe(value), e)) from None
         elif not isinstance(value, bytes):
-            raise TypeError("expected str, bytes or None, not %s" % type(value).__name__)
+            raise arg.fail(ArgumentTypeError, _describe(value))
         if b"\0" in value:
-            raise ValueError("embedded null byte")
-        return ctypes.c_char_p(value)  # ctypes keeps value alive for the call
+            raise arg.fail(ArgumentValueError, "a string with an embedded null byte")
+        return value
+
+    return convert
 
 
 class _PyBuffer(ctypes.Structure):
@@ -40,78 +138,183 @@ _get_buffer.restype = ctypes.c_int
 _release_buffer = ctypes.pythonapi.PyBuffer_Release
 _release_buffer.argtypes = (ctypes.POINTER(_PyBuffer),)
 _release_buffer.restype = None
-_PYBUF_SIMPLE = 0  # one contiguous block, read-only exporters included
+_PYBUF_SIMPLE, _PYBUF_WRITABLE = 0, 1  # one contiguous block; writable too
 
 
 class _View:
-    """Holds a buffer export for as long as the converted argument lives."""
+    """A buffer export held for the length of one call."""
 
-    held = False
+    view = None
 
-    def __init__(self, obj):
-        self.view = _PyBuffer()
-        _get_buffer(obj, ctypes.byref(self.view), _PYBUF_SIMPLE)  # raises the exporter's error
-        self.held = True
+    def __init__(self, obj, writable):
+        view = _PyBuffer()
+        # Raises the exporter's error: TypeError for no buffer, BufferError
+        # or (numpy) ValueError for a read-only or scattered one.
+        _get_buffer(obj, ctypes.byref(view), _PYBUF_WRITABLE if writable else _PYBUF_SIMPLE)
+        self.view = view
 
-    def __del__(self):
-        if self.held:
-            _release_buffer(ctypes.byref(self.view))
+    def release(self):
+        view, self.view = self.view, None
+        if view is not None:
+            _release_buffer(ctypes.byref(view))
+
+    __del__ = release
 
 
-class _Address(ctypes.c_void_p):
-    pass
+class _Buffer:
+    """An address argument and the bytes the call may touch through it:
+    `per` bytes times the argument at `count` (or `per` alone when count is
+    None); `access` is read, write or keep (the library stores the address
+    and reads it later)."""
+
+    def __init__(self, arg, access, per, count, count_name, null_ok):
+        self.arg, self.access, self.per, self.count, self.null_ok = arg, access, per, count, null_ok
+        if per == 0:
+            size = ""
+        elif count is None:
+            size = " of %d bytes" % per
+        else:
+            size = " of %s bytes" % count_name if per == 1 else " of %d bytes per %s" % (per, count_name)
+        kind = "a writable buffer" if access == "write" else "a buffer"
+        arg.what = "%s%s, an int address%s" % (kind, size, " or None" if null_ok else "")
+
+    def size(self, args):
+        return self.per if self.count is None else self.per * max(args[self.count], 0)
+
+    def convert(self, value, args, views):
+        """The address to pass; a held buffer view goes into views."""
+        arg = self.arg
+        if value is None:
+            if not self.null_ok and self.size(args) > 0:
+                raise arg.fail(ArgumentValueError, "None")
+            return None
+        if isinstance(value, numbers.Integral):  # numpy's ints too, whose buffer is the scalar
+            v = int(value)
+            if not _ADDRESS_RANGE[0] <= v <= _ADDRESS_RANGE[1]:
+                raise arg.fail(ArgumentOverflowError, _describe(value))
+            return v % 2 ** _POINTER_BITS
+        if isinstance(value, _POINTERS):
+            return value  # pointers: their value, not their own storage; their extent is the host's word
+        writable = self.access == "write"
+        try:
+            view = _View(value, writable)
+        except TypeError:
+            raise arg.fail(ArgumentTypeError, _describe(value)) from None
+        except (BufferError, ValueError) as e:
+            if writable and _readonly(value):
+                raise arg.fail(ArgumentTypeError, "read-only %s" % type(value).__name__) from None
+            raise arg.fail(ArgumentTypeError, "%s (%s)" % (type(value).__name__, e)) from None
+        views.append(view)
+        need = self.size(args)
+        if view.view.len < need:
+            raise arg.fail(ArgumentValueError, "%s of %d bytes, %d needed" % (type(value).__name__, view.view.len,
+                                                                            need))
+        return view.view.buf
 
 
-_CArg = type(ctypes.byref(ctypes.c_int()))
+def _readonly(value):
+    try:
+        with memoryview(value) as m:
+            return m.readonly
+    except (TypeError, BufferError):
+        return False
 
 
 def address_of(value):
     """The address a host array argument stands for, as an int (0 for None)."""
     if isinstance(value, _CArg):
         raise TypeError("byref() hides its offset; pass the object itself")
-    a = HostArray.from_param(value)
-    return 0 if a is None else ctypes.cast(a, ctypes.c_void_p).value or 0
+    if value is None:
+        return 0
+    if isinstance(value, _POINTERS):
+        return ctypes.cast(value, ctypes.c_void_p).value or 0
+    b = _Buffer(_Arg("address_of", 0, "value", ""), "read", 0, None, None, True)
+    views = []
+    try:
+        address = b.convert(value, (), views)
+    finally:
+        for v in views:
+            v.release()
+    return address or 0
 
 
-class HostArray:
-    """An `address` argument: the memory of any object with the buffer protocol
-    (array.array, bytearray, bytes, memoryview, numpy arrays, ctypes arrays and
-    scalars), a ctypes pointer or byref(), an int address (numpy ints too), or
-    None (0).
-
-    Only the address crosses: the library keeps no reference to the object, so
-    the host keeps it alive and unresized while the library may still use it
-    (a surface reads its arrays until they are replaced)."""
-
-    @classmethod
-    def from_param(cls, value):
-        if value is None:
-            return None
-        if isinstance(value, numbers.Integral):  # numpy's ints too, whose buffer is the scalar
-            return _Address(int(value))
-        if isinstance(value, (ctypes.c_void_p, ctypes.c_char_p, ctypes._Pointer, _CArg)):
-            return value  # pointers: their value, not their own storage
-        a = _Address()
-        a._view = _View(value)
-        a.value = a._view.view.buf
-        return a
-
-
-_ARG = {"int": ctypes.c_int32, "unsigned": ctypes.c_uint32, "float": ctypes.c_float,
-        "handle": ctypes.c_ssize_t, "address": HostArray, "string": String}
+_CTYPE = {"int": ctypes.c_int32, "unsigned": ctypes.c_uint32, "float": ctypes.c_float, "handle": ctypes.c_ssize_t,
+          "address": ctypes.c_void_p, "string": ctypes.c_char_p}
 _RESULT = {"void": None, "int": ctypes.c_int32, "unsigned": ctypes.c_uint32, "float": ctypes.c_float,
            "handle": ctypes.c_ssize_t, "address": ctypes.c_ssize_t, "string": ctypes.c_char_p}
 
 
-def bind(library, name, symbol, convention, args, result, doc):
-    """The export as a ctypes function with its argument and result types."""
+def bind(library, name, symbol, convention, args, result, doc, buffers=None, file_names=()):
+    """The export as a checked Python function over its ctypes function.
+
+    args: (name, type word) per argument; buffers: argument index ->
+    (access, bytes per count, index of the count argument or None, None
+    allowed); file_names: indices of the string arguments that name files."""
     lib = open_library(library)
     if lib.stdcall is lib.cdecl:  # Linux: plain names, the C convention
         fn = lib.cdecl[name]
     else:
         fn = (lib.cdecl if convention == "cdecl" else lib.stdcall)[symbol]
-    fn.argtypes = tuple(_ARG[t] for t in args)
+    fn.argtypes = tuple(_CTYPE[t] for _, t in args)
     fn.restype = _RESULT[result]
-    fn.__name__ = name
-    fn.__doc__ = doc
-    return fn
+    buffers = buffers or {}
+    signature = doc.split("\n", 1)[0]
+
+    plain, later = [], []
+    for i, (arg_name, t) in enumerate(args):
+        arg = _Arg(name, i, arg_name, "")
+        if t == "address":
+            if i not in buffers:
+                raise ValueError("%s: no buffer rule for argument %d" % (name, i + 1))
+            access, per, count, null_ok = buffers[i]
+            later.append((i, _Buffer(arg, access, per, count, None if count is None else args[count][0], null_ok)))
+            continue
+        if t == "string":
+            arg.what = ("str, bytes, os.PathLike or None" if i in file_names else "str, bytes or None")
+            plain.append((i, _string_converter(arg, i in file_names)))
+        elif t == "float":
+            arg.what = "a real number"
+            plain.append((i, _float_converter(arg)))
+        else:
+            arg.what = _RANGES[t][2]
+            plain.append((i, _int_converter(arg, t)))
+    n = len(args)
+
+    def check_count(given, kwargs):
+        if kwargs:
+            raise TypeError("%s takes no keyword arguments (%s given)" % (signature, ", ".join(kwargs)))
+        if len(given) != n:
+            raise TypeError("%s takes %d argument%s (%d given)" % (signature, n, "" if n == 1 else "s", len(given)))
+
+    if not later:
+        converters = [c for _, c in plain]
+
+        def call(*given, **kwargs):
+            if len(given) != n or kwargs:
+                check_count(given, kwargs)
+            return fn(*[c(v) for c, v in zip(converters, given)])
+    else:
+        def call(*given, **kwargs):
+            if len(given) != n or kwargs:
+                check_count(given, kwargs)
+            values = list(given)
+            for i, c in plain:  # the counts first: the buffer sizes come from them
+                values[i] = c(given[i])
+            views = []
+            try:
+                for i, b in later:
+                    values[i] = b.convert(given[i], values, views)
+                return fn(*values)
+            finally:
+                for v in views:
+                    v.release()
+
+    call.__name__ = call.__qualname__ = name
+    call.__doc__ = doc
+    call.__module__ = "orvanefx"
+    try:
+        call.__signature__ = inspect.Signature(
+            [inspect.Parameter(a, inspect.Parameter.POSITIONAL_ONLY) for a, _ in args])
+    except ValueError:  # an argument named like a Python keyword
+        pass
+    return call

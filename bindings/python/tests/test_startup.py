@@ -88,7 +88,8 @@ def test_strings_go_as_utf8_and_come_back_as_bytes(text):
     assert fx.ShuffleString(text) == shuffled(sent)
 
 
-@pytest.mark.parametrize("bad, message", [("a\0b", "embedded null"), (b"a\0b", "embedded null"), (12, "expected str")])
+@pytest.mark.parametrize("bad, message", [("a\0b", "embedded null"), (b"a\0b", "embedded null"),
+                                          (12, "takes str, bytes or None")])
 def test_strings_refuse_what_C_would_misread(bad, message):
     with pytest.raises(ctypes.ArgumentError, match=message):
         fx.ShuffleString(bad)
