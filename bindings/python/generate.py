@@ -37,6 +37,12 @@ BUFFERS = {
     # The library returns 0 for a null buffer without touching memory.
     "streamFile": {1: ("write", 1, 2, True)},
 }
+# What the rows of size 0 hold, checked by the binding when tangents are made.
+LATER = {
+    "Surface_SetNormals": "3 floats per vertex, checked when tangents are made",
+    "Surface_SetCoords": "3 floats per vertex, checked for set 0 when tangents are made",
+    "Surface_SetColors": "any layout: nothing reads it",
+}
 # String arguments that name files (the rest are text).
 FILE_NAMES = {"Texture_Load": (0,), "Texture_LoadAdv": (0,), "streamFile": (0,)}
 
@@ -63,7 +69,7 @@ def buffer_text(e, i, rule):
     name = e["args"][i]["name"]
     kind = "a writable buffer" if access == "write" else "a buffer"
     if per == 0:
-        size = ""
+        size = " (%s)" % LATER[e["name"]]
     elif count is None:
         size = " of at least %d bytes" % per
     elif per == 1:

@@ -357,7 +357,8 @@ Surface_SetNormals = bind('OrvaneFx', 'Surface_SetNormals', '_Surface_SetNormals
 
 Host array of unit normals; returns the address.
 
-normals: a buffer, or None.
+normals: a buffer (3 floats per vertex, checked when tangents are made), or
+None.
 
 Address arguments take any contiguous buffer (array.array, bytearray, numpy
 or ctypes array), a ctypes pointer or an int address; a buffer is checked
@@ -370,7 +371,7 @@ Surface_SetColors = bind('OrvaneFx', 'Surface_SetColors', '_Surface_SetColors@8'
 
 Host colour array; returns the address.
 
-colors: a buffer, or None.
+colors: a buffer (any layout: nothing reads it), or None.
 
 Address arguments take any contiguous buffer (array.array, bytearray, numpy
 or ctypes array), a ctypes pointer or an int address; a buffer is checked
@@ -383,7 +384,8 @@ Surface_SetCoords = bind('OrvaneFx', 'Surface_SetCoords', '_Surface_SetCoords@12
 
 Host array of 3 floats per vertex for set 0-127; returns the set.
 
-coords: a buffer, or None.
+coords: a buffer (3 floats per vertex, checked for set 0 when tangents are
+made), or None.
 
 Address arguments take any contiguous buffer (array.array, bytearray, numpy
 or ctypes array), a ctypes pointer or an int address; a buffer is checked

@@ -19,19 +19,9 @@ import operator
 import os
 import sys
 
+from . import _mesh
+from ._errors import ArgumentOverflowError, ArgumentTypeError, ArgumentValueError
 from ._lib import open_library
-
-
-class ArgumentTypeError(TypeError, ctypes.ArgumentError):
-    pass
-
-
-class ArgumentValueError(ValueError, ctypes.ArgumentError):
-    pass
-
-
-class ArgumentOverflowError(OverflowError, ctypes.ArgumentError):
-    pass
 
 
 _POINTER_BITS = ctypes.sizeof(ctypes.c_void_p) * 8
@@ -317,4 +307,5 @@ def bind(library, name, symbol, convention, args, result, doc, buffers=None, fil
             [inspect.Parameter(a, inspect.Parameter.POSITIONAL_ONLY) for a, _ in args])
     except ValueError:  # an argument named like a Python keyword
         pass
-    return call
+    hook = _mesh.HOOKS.get(name)
+    return call if hook is None else hook(call)

@@ -71,6 +71,7 @@ def test_a_missing_library_is_named():
     assert run.returncode != 0
     assert "cannot load libOrvaneFx.so.1" in run.stderr
     assert "/nonexistent/lib/libOrvaneFx.so.1" in run.stderr
+    assert "ORVANEFX_LIB_DIR=/nonexistent/lib" in run.stderr
 
 
 def shuffled(data):

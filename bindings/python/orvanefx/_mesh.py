@@ -1,0 +1,169 @@
+"""What tangent generation will read, checked before it runs.
+
+A surface's setters store addresses that Surface_GenTangents reads later,
+with sizes that only the vertex count and the triangle indices give. So the
+binding notes, per surface, the extent of each buffer it was handed (None
+for an int address or ctypes pointer, whose extent only the host knows) and
+mirrors each entity's surface list; the two generators check all of it and
+call nothing when an array is short or an index points outside the vertices.
+Only sizes and addresses are kept, never the host's objects.
+"""
+import ctypes
+import functools
+import numbers
+
+from ._errors import ArgumentValueError
+
+FLOATS3 = 12  # bytes of three 32-bit floats or ints
+_NULL = (0, 0, 0)  # (address, extent in bytes, count); None for what only the host knows
+
+
+class _Surface:
+    def __init__(self):
+        self.verts = self.tris = self.normals = self.coords = _NULL
+
+
+_surfaces = {}
+_entities = {}  # entity -> [surface count, {slot: surface}]
+
+
+def _array(value, count=0):
+    """(address, extent, count) of an argument the binding has accepted."""
+    if value is None:
+        return _NULL
+    if isinstance(value, numbers.Integral):
+        return (0, 0, count) if int(value) == 0 else (None, None, count)
+    try:
+        with memoryview(value) as m:
+            extent = m.nbytes
+    except TypeError:
+        return None, None, count  # a ctypes pointer
+    from ._types import address_of
+    return address_of(value), extent, count
+
+
+def _after(fn):
+    """A hook that runs fn(args, result) once the call has passed its checks and returned."""
+    def hook(call):
+        @functools.wraps(call)
+        def noted(*args, **kwargs):
+            result = call(*args, **kwargs)
+            fn(args, result)
+            return result
+
+        return noted
+
+    return hook
+
+
+def _set(field, counted):
+    def note(args, result):
+        record = _surfaces.get(args[0])
+        if record is not None:
+            setattr(record, field, _array(args[1], args[2] if counted else 0))
+
+    return _after(note)
+
+
+def _set_coords(args, result):
+    record = _surfaces.get(args[0])
+    if record is not None and args[2] == 0:  # generation reads set 0 only
+        record.coords = _array(args[1])
+
+
+def _made(table, make):
+    def note(args, handle):
+        if handle:
+            table[handle] = make()
+
+    return _after(note)
+
+
+def _entity_surface(args, result):
+    entity, surface, slot = args
+    record = _entities.get(entity)
+    if record is not None and slot >= 0:  # a negative slot lies outside the list the library keeps
+        count, slots = record
+        slot = min(slot, count)  # at or beyond the end appends
+        if not slots.get(slot):
+            record[0] = count + 1
+        slots[slot] = surface
+
+
+def _problems(surface):
+    """What generation on the surface would read outside its arrays."""
+    record = _surfaces.get(surface)
+    if record is None or record.coords == _NULL:
+        return []  # unknown to the binding, or no coordinate set 0: nothing is read
+    n, m = max(record.verts[2], 0), max(record.tris[2], 0)
+
+    def short(what, field, count, unit):
+        address, extent, _ = field
+        need = FLOATS3 * count
+        if need and address == 0 and extent == 0:
+            return "%s are not set" % what
+        if extent is not None and extent < need:
+            return "%s hold %d bytes, %d needed for %d %s" % (what, extent, need, count, unit)
+        return None
+
+    problems = [short("the vertices", record.verts, n, "vertices"),
+                short("the normals", record.normals, n, "vertices"),
+                short("the coordinates of set 0", record.coords, n, "vertices"),
+                short("the triangles", record.tris, m, "triangles")]
+    problems = [p for p in problems if p]
+    address, extent, _ = record.tris
+    if not problems and m and extent is not None:
+        indices = memoryview((ctypes.c_int32 * (3 * m)).from_address(address)).cast("B").cast("i")
+        low, high = min(indices), max(indices)
+        if low < 0 or high >= n:
+            problems.append("the triangles name vertex %d of %d" % (low if low < 0 else high, n))
+    return problems
+
+
+def _refuse(call, kind, what, problems):
+    name = next(iter(call.__signature__.parameters)) if hasattr(call, "__signature__") else kind
+    return ArgumentValueError("%s: argument 1 (%s) takes %s whose arrays hold what tangent generation reads "
+                              "(3 floats of vertices, normals and coordinate set 0 per vertex; 3 indices below "
+                              "the vertex count per triangle), not %s: %s" % (call.__name__, name, kind, what,
+                                                                            "; ".join(problems)))
+
+
+def _surface_gen(call):
+    @functools.wraps(call)
+    def checked(*args, **kwargs):
+        if len(args) == 1 and not kwargs:
+            problems = _problems(args[0])
+            if problems:
+                raise _refuse(call, "a surface", "surface %#x" % args[0], problems)
+        return call(*args, **kwargs)
+
+    return checked
+
+
+def _entity_gen(call):
+    @functools.wraps(call)
+    def checked(*args, **kwargs):
+        record = _entities.get(args[0]) if len(args) == 1 and not kwargs else None
+        if record is not None:
+            count, slots = record
+            for slot in range(count):
+                problems = _problems(slots.get(slot))
+                if problems:
+                    what = "entity %#x with surface %#x in slot %d" % (args[0], slots[slot], slot)
+                    raise _refuse(call, "an entity", what, problems)
+        return call(*args, **kwargs)
+
+    return checked
+
+
+HOOKS = {
+    "Surface_Make": _made(_surfaces, _Surface),
+    "Entity_Make": _made(_entities, lambda: [0, {}]),
+    "Surface_SetVerts": _set("verts", True),
+    "Surface_SetTris": _set("tris", True),
+    "Surface_SetNormals": _set("normals", False),
+    "Surface_SetCoords": _after(_set_coords),
+    "Entity_Surface": _after(_entity_surface),
+    "Surface_GenTangents": _surface_gen,
+    "Entity_GenTangents": _entity_gen,
+}
