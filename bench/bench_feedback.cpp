@@ -75,7 +75,8 @@ int cpu_projection(Scene &s) {
   double m[16];  // projection x modelview, column by column as GL keeps them
   for (int c = 0; c < 4; ++c) {
     for (int r = 0; r < 4; ++r) {
-      m[c * 4 + r] = pr[r] * mv[c * 4] + pr[4 + r] * mv[c * 4 + 1] + pr[8 + r] * mv[c * 4 + 2] + pr[12 + r] * mv[c * 4 + 3];
+      m[c * 4 + r] =
+          pr[r] * mv[c * 4] + pr[4 + r] * mv[c * 4 + 1] + pr[8 + r] * mv[c * 4 + 2] + pr[12 + r] * mv[c * 4 + 3];
     }
   }
   int records = 0;
