@@ -30,6 +30,26 @@ install(FILES ${_doc}/copyright ${_doc}/changelog.gz
 file(GLOB _doc_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md ${PROJECT_SOURCE_DIR}/docs/*.png)
 install(FILES ${_doc_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
+# The Python package, for Debian's Python 3; it finds the libraries by soname.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/bindings/python/orvanefx DESTINATION lib/python3/dist-packages
+        FILES_MATCHING PATTERN "*.py" PATTERN __pycache__ EXCLUDE)
+
+# A stripped install (cpack, cmake --install --strip) keeps each library's
+# debug information apart: usr/lib/debug/.build-id/xx/rest.debug under
+# ${CMAKE_BINARY_DIR}/debug-symbols, where gdb finds it by build id, and a
+# .gnu_debuglink in the installed file naming it.
+foreach(_lib OrvaneFx ZintuFx)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      set(ORVANE_SPLIT_BUILT \"$<TARGET_FILE:${_lib}>\")
+      set(ORVANE_SPLIT_INSTALLED \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:${_lib}>\")
+      set(ORVANE_SPLIT_OUT \"${CMAKE_BINARY_DIR}/debug-symbols\")
+      set(ORVANE_OBJCOPY \"${CMAKE_OBJCOPY}\")
+      set(ORVANE_READELF \"${CMAKE_READELF}\")
+      include(\"${CMAKE_CURRENT_LIST_DIR}/SplitDebug.cmake\")
+    endif()")
+endforeach()
+
 set(CPACK_PACKAGE_NAME ${ORVANE_PACKAGE_NAME})
 set(CPACK_PACKAGE_VENDOR "the OrvaneFx authors")
 set(CPACK_PACKAGE_CONTACT ${ORVANE_PACKAGE_CONTACT})
