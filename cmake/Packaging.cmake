@@ -103,7 +103,8 @@ file(WRITE ${CMAKE_BINARY_DIR}/CPackOptions.cmake
   "endif()\n")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackOptions.cmake)
 # What pkg-config and find_package(OrvaneFx) need on a host's build machine:
-# the .pc files require gl, the CMake package finds OpenGL.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl-dev")
+# the .pc files require gl, the CMake package finds OpenGL; and the
+# interpreter of the Python package in dist-packages.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl-dev, python3:any")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -40,13 +40,22 @@ def test_libraries_come_from_the_named_directory():
         assert fx.library_path(name) == os.path.join(want, file)
 
 
+def loaded_file(name):
+    """The file the library was loaded from, also when it was found by soname."""
+    path = fx.library_path(name)
+    if os.path.isabs(path):
+        return path
+    with open("/proc/self/maps") as maps:
+        return next(p for p in maps.read().split() if os.path.basename(p).startswith(path))
+
+
 def lookup(tmp_path, libs_beside, env):
     """Where a copy of the package, run with env, loads the libraries from."""
     package = tmp_path / "orvanefx"
-    shutil.copytree(os.path.dirname(fx.__file__), package, ignore=shutil.ignore_patterns("__pycache__"))
+    shutil.copytree(os.path.dirname(fx.__file__), package, ignore=shutil.ignore_patterns("__pycache__", "*.so*", "*.dll"))
     if libs_beside:
         for name in fx.FILES:
-            shutil.copy(fx.library_path(name), package)
+            shutil.copy(loaded_file(name), package / fx.FILES[name])
     env = dict({k: v for k, v in os.environ.items() if k != "ORVANEFX_LIB_DIR"}, PYTHONPATH=str(tmp_path), **env)
     code = "import orvanefx as fx; print(fx.library_path('OrvaneFx'), fx.library_path('ZintuFx'))"
     run = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True, cwd=tmp_path)
@@ -55,7 +64,7 @@ def lookup(tmp_path, libs_beside, env):
 
 
 def test_lookup_order(tmp_path):
-    libdir = os.path.dirname(fx.library_path("OrvaneFx"))
+    libdir = os.path.dirname(loaded_file("OrvaneFx"))
     files = [fx.FILES["OrvaneFx"], fx.FILES["ZintuFx"]]
     # The named directory first, even with copies beside the package.
     assert lookup(tmp_path / "a", True, {"ORVANEFX_LIB_DIR": libdir}) == [os.path.join(libdir, f) for f in files]
