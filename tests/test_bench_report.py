@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""bench/report.py over a small set of Google Benchmark files: the machine it
+records, when it refuses to write the README's table, and the warning for a
+goal that the spread of the runs reaches across."""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+REPORT = os.path.join(ROOT, "bench", "report.py")
+README = "intro\n<!-- bench table: generated -->\nold table\n<!-- end of bench table -->\nafter\n"
+
+# Ratios per run: spawn order reaches across its goal of 1.10 (median 1.08
+# meets it), churn stays under 1.45 in every run.
+SPAWN_ORDER = [1.05, 1.08, 1.12]
+CHURN = [1.30, 1.31, 1.32]
+
+
+def benchmark(name, ratio):
+    return {"name": name, "run_type": "iteration", "real_time": 1.0, "time_unit": "us",
+            "lib_ns_per_particle": 2.0 * ratio, "ref_ns_per_particle": 2.0}
+
+
+def write_runs(out):
+    for k, (spawn, churn) in enumerate(zip(SPAWN_ORDER, CHURN), 1):
+        run = os.path.join(out, "run-%d" % k)
+        os.makedirs(run)
+        with open(os.path.join(run, "bench_particles.json"), "w") as f:
+            json.dump({"context": {"date": "2026-12-26T10:00:00+00:00"},
+                       "benchmarks": [benchmark("BM_UpdateSpawnOrder", spawn),
+                                      benchmark("BM_UpdateShuffled", churn)]}, f)
+
+
+class Report(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.out = os.path.join(self.dir.name, "results")
+        write_runs(self.out)
+        self.readme = os.path.join(self.dir.name, "README.md")
+        with open(self.readme, "w") as f:
+            f.write(README)
+        self.json = os.path.join(self.dir.name, "results.json")
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def run_report(self, load_start, load_end, *extra):
+        args = [sys.executable, REPORT, self.out, "--cpu", "Test CPU 9000", "--cores", "15",
+                "--load-start", load_start, "--load-end", load_end, "--core", "14", "--json", self.json,
+                "--readme", self.readme, "--markdown"] + list(extra)
+        return subprocess.run(args, capture_output=True, text=True)
+
+    def readme_text(self):
+        with open(self.readme) as f:
+            return f.read()
+
+    def test_readme_is_written_only_from_a_quiet_machine_or_when_forced(self):
+        cases = [  # load at the start, at the end, extra arguments, written
+            ("0.50", "1.20", [], True),
+            ("2.00", "2.00", [], True),
+            ("2.50", "1.00", [], False),
+            ("0.50", "3.10", [], False),
+            ("6.00", "7.00", ["--force"], True),
+        ]
+        for start, end, extra, written in cases:
+            with self.subTest(start=start, end=end, extra=extra):
+                with open(self.readme, "w") as f:
+                    f.write(README)
+                r = self.run_report(start, end, *extra)
+                text = self.readme_text()
+                if written:
+                    self.assertNotIn("old table", text)
+                    self.assertTrue(text.startswith("intro\n") and text.endswith("after\n"))
+                    self.assertIn("| Particle_Update, 50,000 live, spawn order (per particle) |", text)
+                else:
+                    self.assertEqual(text, README)
+                    self.assertIn("not writing", r.stderr)
+                    self.assertEqual(r.returncode, 1)
+
+    def test_caption_and_json_name_the_machine_and_both_loads(self):
+        self.run_report("0.68", "1.07")
+        caption = self.readme_text().split("\n")[2]
+        for part in ("One machine's figures", "Test CPU 9000", "15 cores", "2026-12-26", "0.68 at the start",
+                     "1.07 at the end", "core 14", "median of 3 runs", "ratios and their goals"):
+            self.assertIn(part, caption)
+        with open(self.json) as f:
+            machine = json.load(f)["machine"]
+        self.assertEqual(machine, {"cpu": "Test CPU 9000", "cores": 15, "load_start": 0.68, "load_end": 1.07,
+                                   "pinned_core": "14"})
+
+    def test_a_goal_the_spread_reaches_across_draws_a_warning(self):
+        r = self.run_report("0.5", "0.5")
+        warnings = [line for line in r.stderr.splitlines() if line.startswith("warning:")]
+        self.assertEqual(len(warnings), 1, r.stderr)
+        self.assertIn("spawn order", warnings[0])
+        self.assertIn("1.050-1.120", warnings[0])
+        rows = {line.split(" | ")[0].lstrip("| "): line for line in r.stdout.splitlines()}
+        self.assertIn("| yes (spread crosses) |", rows["Particle_Update, 50,000 live, spawn order (per particle)"])
+        self.assertIn("| yes |", rows["Particle_Update, 50,000 live, after spawn-and-fade churn (per particle)"])
+        with open(self.json) as f:
+            by_name = {row["workload"]: row for row in json.load(f)["rows"]}
+        self.assertTrue(by_name["Particle_Update, 50,000 live, spawn order (per particle)"]["spread_crosses_goal"])
+        self.assertFalse(
+            by_name["Particle_Update, 50,000 live, after spawn-and-fade churn (per particle)"]["spread_crosses_goal"])
+
+
+if __name__ == "__main__":
+    unittest.main()
