@@ -6,13 +6,19 @@
     fx.Render_Color(255, 128, 0, 1.0)
     fx.Render_Quad(8, 8, 16, 16)
 
-Every export of both libraries is an attribute under its own name, a ctypes
-function with its argument and result types: ints and floats as Python gives
-them, handles and returned addresses as pointer-sized ints, strings as str
-(sent as UTF-8) or bytes, string results as bytes, host arrays as any buffer
-(array.array, bytearray, numpy or ctypes arrays) or an int address. The
-libraries keep addresses, not objects: the host keeps an array alive while a
-surface refers to it, as a C host would.
+Every export of both libraries is an attribute under its own name, a
+function that checks its arguments before anything crosses: their number
+(TypeError with the export's signature), ints against their C type's range
+(OverflowError; handles and returned addresses are pointer-sized ints), floats
+as real numbers, strings as str (sent as UTF-8) or bytes and file names also
+as os.PathLike, string results as bytes. Host arrays are any contiguous
+buffer (array.array, bytearray, numpy or ctypes arrays), checked against the
+bytes the call reads or writes and, where it writes, for writability; a
+ctypes pointer or an int address is taken on the host's word. The errors of
+an argument are TypeError, ValueError or OverflowError, each also a
+ctypes.ArgumentError, and name the export, the argument and what it takes.
+The libraries keep addresses, not objects: the host keeps an array alive while
+a surface refers to it, as a C host would.
 
 The libraries are looked for in ORVANEFX_LIB_DIR when it is set, else beside
 this package, else by soname (libOrvaneFx.so.1, libZintuFx.so.1).

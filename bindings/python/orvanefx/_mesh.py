@@ -13,6 +13,7 @@ import functools
 import numbers
 
 from ._errors import ArgumentValueError
+from ._types import address_of, buffer_extent
 
 FLOATS3 = 12  # bytes of three 32-bit floats or ints
 _NULL = (0, 0, 0)  # (address, extent in bytes, count); None for what only the host knows
@@ -27,19 +28,17 @@ _surfaces = {}
 _entities = {}  # entity -> [surface count, {slot: surface}]
 
 
-def _array(value, count=0):
-    """(address, extent, count) of an argument the binding has accepted."""
+def _array(value, count=0, address=False):
+    """(address, extent, count) of an argument the binding has accepted; the
+    address only where it is read later (None otherwise and where unknown)."""
     if value is None:
         return _NULL
     if isinstance(value, numbers.Integral):
         return (0, 0, count) if int(value) == 0 else (None, None, count)
-    try:
-        with memoryview(value) as m:
-            extent = m.nbytes
-    except TypeError:
+    extent, _ = buffer_extent(value)
+    if extent is None:
         return None, None, count  # a ctypes pointer
-    from ._types import address_of
-    return address_of(value), extent, count
+    return address_of(value) if address else None, extent, count
 
 
 def _after(fn):
@@ -60,7 +59,7 @@ def _set(field, counted):
     def note(args, result):
         record = _surfaces.get(args[0])
         if record is not None:
-            setattr(record, field, _array(args[1], args[2] if counted else 0))
+            setattr(record, field, _array(args[1], args[2] if counted else 0, address=field == "tris"))
 
     return _after(note)
 

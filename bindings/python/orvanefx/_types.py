@@ -19,7 +19,6 @@ import operator
 import os
 import sys
 
-from . import _mesh
 from ._errors import ArgumentOverflowError, ArgumentTypeError, ArgumentValueError
 from ._lib import open_library
 
@@ -67,8 +66,11 @@ def _integer(arg, value):
 def _int_converter(arg, kind):
     low, high, _ = _RANGES[kind]
     wrap = 2 ** _POINTER_BITS if kind == "handle" else 0
+    direct = wrap // 2 - 1 if wrap else high  # the highest value that goes as it is
 
     def convert(value):
+        if type(value) is int and low <= value <= direct:
+            return value  # the common case, first
         v = _integer(arg, value)
         if not low <= v <= high:
             raise arg.fail(ArgumentOverflowError, _describe(value))
@@ -79,6 +81,9 @@ def _int_converter(arg, kind):
 
 def _float_converter(arg):
     def convert(value):
+        t = type(value)
+        if t is float or t is int:
+            return value  # the common cases, first; ctypes' c_float takes both
         if isinstance(value, (str, bytes, bytearray)):
             raise arg.fail(ArgumentTypeError, _describe(value))
         try:
@@ -186,28 +191,44 @@ class _Buffer:
         if isinstance(value, _POINTERS):
             return value  # pointers: their value, not their own storage; their extent is the host's word
         writable = self.access == "write"
-        try:
-            view = _View(value, writable)
-        except TypeError:
-            raise arg.fail(ArgumentTypeError, _describe(value)) from None
-        except (BufferError, ValueError) as e:
-            if writable and _readonly(value):
-                raise arg.fail(ArgumentTypeError, "read-only %s" % type(value).__name__) from None
-            raise arg.fail(ArgumentTypeError, "%s (%s)" % (type(value).__name__, e)) from None
-        views.append(view)
+        extent, readonly = buffer_extent(value)
+        if extent is None:
+            raise arg.fail(ArgumentTypeError, _describe(value))
+        if writable and readonly:
+            raise arg.fail(ArgumentTypeError, "read-only %s" % type(value).__name__)
         need = self.size(args)
-        if view.view.len < need:
-            raise arg.fail(ArgumentValueError, "%s of %d bytes, %d needed" % (type(value).__name__, view.view.len,
-                                                                            need))
-        return view.view.buf
+        if extent < need:
+            raise arg.fail(ArgumentValueError, "%s of %d bytes, %d needed" % (type(value).__name__, extent, need))
+        if type(value) is bytes:
+            return value  # ctypes passes the bytes' own storage
+        try:
+            if readonly:
+                view = _View(value, False)
+                views.append(view)
+                return view.view.buf
+            holder = _NO_BYTES.from_buffer(value)  # holds the export until the call returns
+        except (BufferError, ValueError, TypeError) as e:  # scattered: numpy says ValueError
+            raise arg.fail(ArgumentTypeError, "%s (%s)" % (type(value).__name__, e)) from None
+        views.append(holder)
+        return ctypes.addressof(holder)
 
 
-def _readonly(value):
+_NO_BYTES = ctypes.c_char * 0
+
+
+def buffer_extent(value):
+    """(bytes, read-only) of a buffer argument; (None, None) for no buffer."""
+    t = type(value)
+    if t is bytearray:
+        return len(value), False
+    if t is bytes:
+        return len(value), True
     try:
-        with memoryview(value) as m:
-            return m.readonly
-    except (TypeError, BufferError):
-        return False
+        m = memoryview(value)
+    except TypeError:
+        return None, None
+    with m:
+        return m.nbytes, m.readonly
 
 
 def address_of(value):
@@ -218,14 +239,13 @@ def address_of(value):
         return 0
     if isinstance(value, _POINTERS):
         return ctypes.cast(value, ctypes.c_void_p).value or 0
-    b = _Buffer(_Arg("address_of", 0, "value", ""), "read", 0, None, None, True)
-    views = []
+    if isinstance(value, numbers.Integral):
+        return int(value)
+    view = _View(value, False)
     try:
-        address = b.convert(value, (), views)
+        return view.view.buf or 0
     finally:
-        for v in views:
-            v.release()
-    return address or 0
+        view.release()
 
 
 _CTYPE = {"int": ctypes.c_int32, "unsigned": ctypes.c_uint32, "float": ctypes.c_float, "handle": ctypes.c_ssize_t,
@@ -297,7 +317,8 @@ def bind(library, name, symbol, convention, args, result, doc, buffers=None, fil
                 return fn(*values)
             finally:
                 for v in views:
-                    v.release()
+                    if type(v) is _View:
+                        v.release()
 
     call.__name__ = call.__qualname__ = name
     call.__doc__ = doc
@@ -307,5 +328,7 @@ def bind(library, name, symbol, convention, args, result, doc, buffers=None, fil
             [inspect.Parameter(a, inspect.Parameter.POSITIONAL_ONLY) for a, _ in args])
     except ValueError:  # an argument named like a Python keyword
         pass
-    hook = _mesh.HOOKS.get(name)
+    from ._mesh import HOOKS  # which itself uses this module's helpers
+
+    hook = HOOKS.get(name)
     return call if hook is None else hook(call)
