@@ -82,12 +82,16 @@ def _int_converter(arg, kind):
 def _float_converter(arg):
     def convert(value):
         t = type(value)
-        if t is float or t is int:
-            return value  # the common cases, first; ctypes' c_float takes both
+        if t is float:
+            return value  # the common cases, first
+        if t is int and -2 ** 1023 < value < 2 ** 1023:
+            return float(value)
         if isinstance(value, (str, bytes, bytearray)):
             raise arg.fail(ArgumentTypeError, _describe(value))
         try:
             return float(value)
+        except OverflowError:  # an int beyond every double; a large double itself goes as infinity
+            raise arg.fail(ArgumentOverflowError, _describe(value)) from None
         except (TypeError, ValueError):
             raise arg.fail(ArgumentTypeError, _describe(value)) from None
 

@@ -5,6 +5,7 @@ import array
 import ctypes
 import os
 import pathlib
+import shutil
 import subprocess
 import sys
 
@@ -55,6 +56,8 @@ REFUSED = [
     ("str for a float", fx.Render_Color, ("1", 0, 0, 1), TypeError,
      r"^Render_Color: argument 1 \(r\) takes a real number, not str '1'$"),
     ("None for a float", fx.Render_Color, (0, 0, None, 1), TypeError, r"argument 3 \(b\) takes a real number"),
+    ("int beyond a double", fx.Render_Color, (0, 0, 0, 10 ** 400), OverflowError,
+     r"^Render_Color: argument 4 \(a\) takes a real number, not int$"),
     ("int for a file name", fx.Texture_Load, (12,), TypeError,
      r"^Texture_Load: argument 1 \(fileName\) takes str, bytes, os\.PathLike or None, not int 12$"),
     ("bytearray for a file name", fx.Texture_Load, (bytearray(b"a.png"),), TypeError, r"argument 1 \(fileName\)"),
@@ -218,10 +221,13 @@ def test_tangent_generation_reads_only_the_arrays(change, message):
 
 
 def test_a_missing_library_names_the_variable(tmp_path):
-    # A copy of the package without the libraries and no ORVANEFX_LIB_DIR.
+    # A copy of the package without the libraries, and no ORVANEFX_LIB_DIR.
+    shutil.copytree(os.path.dirname(fx.__file__), tmp_path / "orvanefx",
+                    ignore=shutil.ignore_patterns("__pycache__", "*.so*", "*.dll"))
     env = {k: v for k, v in os.environ.items() if k not in ("ORVANEFX_LIB_DIR", "LD_LIBRARY_PATH")}
-    code = "import sys; sys.path.insert(0, %r); import orvanefx" % os.path.dirname(os.path.dirname(fx.__file__))
-    run = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True, cwd=tmp_path)
+    env["PYTHONPATH"] = str(tmp_path)
+    run = subprocess.run([sys.executable, "-c", "import orvanefx"], env=env, capture_output=True, text=True,
+                         cwd=tmp_path)
     if run.returncode == 0:
-        pytest.skip("the libraries are installed where the dynamic loader finds them")
+        pytest.skip("the dynamic loader finds the libraries by soname")
     assert "set ORVANEFX_LIB_DIR to the directory that holds libOrvaneFx.so.1 and libZintuFx.so.1" in run.stderr
