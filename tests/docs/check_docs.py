@@ -14,7 +14,12 @@ check_docs.py c-blocks --pkg-config-path DIR --work DIR FILE...
     pkg-config names. A block with a main function is a whole program: it is
     linked with pkg-config's flags as a host links it, and run. Any other block
     is a fragment and compiles as a function body after FRAGMENT_GIVENS, which
-    declares what the guide's fragments take from the host around them.
+    declares what the guide's fragments take from the host around them. A
+    program whose first line is a comment naming a file (/* host.c */) is
+    also written under that name, and every ```sh block of cc command lines
+    is run as given beside it, and the program it builds run too (with
+    LD_LIBRARY_PATH naming the installed libraries where the command gives no
+    rpath, as the guide says).
 """
 import os
 import re
@@ -119,12 +124,12 @@ def check_links(roots):
     return 1 if problems or checked == 0 else 0
 
 
-def c_blocks(path):
+def c_blocks(path, language="c"):
     blocks, current, start = [], None, 0
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
             stripped = line.strip()
-            if current is None and stripped == "```c":
+            if current is None and stripped == "```" + language:
                 current, start = [], number + 1
             elif current is not None and stripped == "```":
                 blocks.append((start, "".join(current)))
@@ -182,6 +187,11 @@ def check_c_blocks(files, pc_path, work, cc):
                     failures += 1
                     continue
             print(f"{what}: ok")
+            named = re.match(r"/\* (\w+\.c) \*/\n", code)
+            if whole and named:
+                with open(os.path.join(work, named.group(1)), "w", encoding="utf-8") as f:
+                    f.write(code)
+        failures += run_cc_commands(doc, env, work, libdir)
     print(f"{count} C blocks, {failures} failed")
     return 1 if failures or count == 0 else 0
 
@@ -189,6 +199,31 @@ def check_c_blocks(files, pc_path, work, cc):
 def install(build, prefix):
     shutil.rmtree(prefix, ignore_errors=True)
     return subprocess.run(["cmake", "--install", build, "--prefix", prefix], stdout=subprocess.DEVNULL).returncode
+
+
+def run_cc_commands(doc, env, work, libdir):
+    """Runs the doc's sh blocks of cc commands as a reader types them."""
+    failures = 0
+    for start, code in c_blocks(doc, "sh"):
+        commands = [c for c in code.replace("\\\n", " ").splitlines() if c.strip()]
+        if not commands or not all(c.startswith("cc ") for c in commands):
+            continue
+        for command in commands:
+            what = f"{doc}:{start}: {command}"
+            built = subprocess.run(["sh", "-c", command], cwd=work, env=env, capture_output=True, text=True)
+            out = re.search(r"-o (\w+)$", command)
+            ran = built
+            if built.returncode == 0 and out:
+                # Without an rpath the guide names the directory at run time.
+                run_env = None if "-rpath" in command else dict(os.environ, LD_LIBRARY_PATH=libdir)
+                ran = subprocess.run(["./" + out.group(1)], cwd=work, env=run_env, capture_output=True, text=True,
+                                     timeout=60)
+            if ran.returncode != 0:
+                print(f"{what}: exit status {ran.returncode}\n{ran.stdout}{ran.stderr}")
+                failures += 1
+            else:
+                print(f"{what}: ok")
+    return failures
 
 
 def main(argv):
