@@ -13,8 +13,10 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <set>
 #include <vector>
 
+#include "frame/cpu.h"
 #include "fx.h"
 #include "mesh/mesh.h"
 #include "mesh/tangent_kernels.h"
@@ -23,7 +25,7 @@
 
 namespace {
 
-using ofx::mesh::TangentPath;
+using ofx::cpu::Level;
 using texture_test::held;
 
 struct HostMesh {
@@ -183,13 +185,9 @@ std::vector<MeshCase> cases() {
           {"four vertices", grid(1, 1, false)}};
 }
 
-const char *name(TangentPath p) {
-  switch (p) {
-    case TangentPath::plain: return "plain";
-    case TangentPath::sse2: return "sse2";
-    case TangentPath::avx: return "avx";
-  }
-  return "?";
+const char *name(Level l) {
+  static const char *const names[ofx::cpu::kLevels] = {"plain", "sse2", "ssse3", "avx", "avx2"};
+  return names[int(l)];
 }
 
 // The generation compiled into this test, on a surface record of its own.
@@ -213,23 +211,27 @@ bool same_bits(const float *got, const std::vector<float> &want) {
 }  // namespace
 
 TEST(MeshTangentPaths, EveryPathGivesTheReferenceBits) {
-  const TangentPath widest = ofx::mesh::tangent_path();
-  int ran = 0;
-  for (int p = 0; p < ofx::mesh::kTangentPaths; ++p) {
-    const TangentPath path = TangentPath(p);
-    if (!ofx::mesh::tangent_path_runs(path)) continue;
-    ++ran;
-    ofx::mesh::choose_tangent_path(path);
+  // Each level up to the widest this processor runs, through the policy's
+  // test limit; each picks its own kernels.
+  const int widest = int(ofx::cpu::supported());
+  std::set<std::vector<const void *>> kernels;
+  for (int l = 0; l <= widest; ++l) {
+    ofx::cpu::limit(Level(l));
+    const ofx::mesh::TangentKernels k = ofx::mesh::tangent_kernels();
+    kernels.insert({reinterpret_cast<const void *>(k.index_bounds), reinterpret_cast<const void *>(k.triangle_pass),
+                    reinterpret_cast<const void *>(k.vertex_pass)});
     for (const MeshCase &c : cases()) {
       OwnSurface own(c.mesh);
       ofx::mesh::gen_tangents(*own.s);
-      EXPECT_TRUE(same_bits(own.s->tangents, c.mesh.reference())) << name(path) << ", " << c.what;
+      EXPECT_TRUE(same_bits(own.s->tangents, c.mesh.reference())) << name(Level(l)) << ", " << c.what;
     }
   }
-  ofx::mesh::choose_tangent_path(widest);
-  // Every x86 processor runs SSE2; the plain path runs everywhere.
+  ofx::cpu::limit(Level::avx2);
+  // Every x86 processor runs SSE2, so the plain and the SSE2 kernels both
+  // ran; a processor with AVX2 ran a third, wider set.
 #if defined(__SSE2__)
-  EXPECT_GE(ran, 2);
+  EXPECT_GE(widest, int(Level::sse2));
+  EXPECT_EQ(kernels.size(), widest >= int(Level::avx2) ? 4u : widest >= int(Level::avx) ? 3u : 2u);
 #endif
 }
 

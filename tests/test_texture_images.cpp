@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "frame/cpu.h"
 #include "fx.h"
 #include "gl_context.h"
 #include "recorder.h"
@@ -252,27 +253,28 @@ TEST_F(GLTest, ImagesLargerThanGLCanHoldGiveZeroAndNoTexture) {
   EXPECT_NE(held(fx::Texture_Load(widest.c_str())), 0);
 }
 
-// Every way of converting a row, called inside the test: the plain loop, and
-// the SSSE3 and AVX2 ones where the processor has them.
+// Every way of converting a row that this processor runs, called inside the
+// test: what the processor policy picks at each level up to the widest (the
+// plain loop, SSSE3's and AVX2's), through its test limit.
 struct RowPath {
   const char *name;
   ofx::texture::RowConversion rows;
 };
 
 std::vector<RowPath> row_paths() {
-  std::vector<RowPath> paths = {{"plain", ofx::texture::rows::plain}};
+  static const char *const names[ofx::cpu::kLevels] = {"plain", "sse2", "ssse3", "avx", "avx2"};
+  std::vector<RowPath> paths;
+  for (int l = 0; l <= int(ofx::cpu::supported()); ++l) {
+    ofx::cpu::limit(ofx::cpu::Level(l));
+    const ofx::texture::RowConversion rows = ofx::texture::rows::choose();
+    if (paths.empty() || paths.back().rows != rows) paths.push_back({names[l], rows});
+  }
+  ofx::cpu::limit(ofx::cpu::Level::avx2);
+  EXPECT_EQ(paths.front().rows, ofx::texture::rows::plain);
 #if defined(__x86_64__) || defined(__i386__)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("ssse3")) {
-    EXPECT_NE(ofx::texture::rows::ssse3(), nullptr);
-    paths.push_back({"ssse3", ofx::texture::rows::ssse3()});
-  }
-#endif
-#if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2")) {
-    EXPECT_NE(ofx::texture::rows::avx2(), nullptr);
-    paths.push_back({"avx2", ofx::texture::rows::avx2()});
-  }
+  // One loop for each of plain, SSSE3 and AVX2 that the processor has.
+  const int widest = int(ofx::cpu::supported());
+  EXPECT_EQ(paths.size(), 1u + (widest >= int(ofx::cpu::Level::ssse3)) + (widest >= int(ofx::cpu::Level::avx2)));
 #endif
   return paths;
 }

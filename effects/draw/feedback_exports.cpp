@@ -2,7 +2,6 @@
 #include "draw/draw.h"
 #include "frame/frame.h"
 #include "texture/texture.h"
-#include "mesh/exact_float.h"
 
 using namespace ofx;
 

@@ -4,15 +4,15 @@
 // zero lanes) in one or two registers; the vertex pass takes four or eight
 // vertices at once, transposed so that each register holds one component.
 // Square root, division and the comparison are the IEEE operations in every
-// width, and no multiply-add is fused (exact_float.h; no path enables FMA).
-#include <atomic>
+// width, and no multiply-add is fused (the build compiles this file with
+// -ffp-contract=off, and no path enables FMA).
 #include <cstdint>
 #include <initializer_list>
 
 #if defined(__SSE2__)
 #  include <immintrin.h>
 #endif
-#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
 #  define OFX_HAVE_AVX 1
 #  define OFX_AVX __attribute__((target("avx")))
 #  define OFX_AVX_INLINE __attribute__((target("avx"), always_inline)) inline
@@ -22,6 +22,7 @@
 // Helpers shared by the SSE2 and AVX loops are inlined into both.
 #define OFX_INLINE __attribute__((always_inline)) inline
 
+#include "frame/cpu.h"
 #include "mesh/tangent_kernels.h"
 #include "mesh/vec3_ops.h"
 
@@ -304,6 +305,16 @@ OFX_AVX void avx_vertices(const TangentJob &job, size_t first, size_t end) {
 
 #endif  // OFX_HAVE_AVX
 
+IndexBounds plain_bounds(const int32_t *p, size_t count, size_t from, IndexBounds b) {
+  for (size_t i = from; i < count; ++i) {
+    if (p[i] < b.lo) b.lo = p[i];
+    if (p[i] > b.hi) b.hi = p[i];
+  }
+  return b;
+}
+
+IndexBounds plain_bounds(const int32_t *p, size_t count) { return plain_bounds(p, count, 0, {INT32_MAX, INT32_MIN}); }
+
 #if defined(__SSE2__)
 OFX_INLINE __m128i min_epi32(__m128i a, __m128i b) {
   const __m128i a_greater = _mm_cmpgt_epi32(a, b);
@@ -324,9 +335,10 @@ OFX_INLINE int32_t lane_max(__m128i v) {
 #endif
 
 #if defined(__SSE2__)
-// count a multiple of 12; three accumulators of each kind hide the latency
-// of the compare-and-select.
-IndexBounds sse2_bounds(const int32_t *p, size_t count) {
+// Groups of 12, then the rest one by one; three accumulators of each kind
+// hide the latency of the compare-and-select.
+IndexBounds sse2_bounds(const int32_t *p, size_t all) {
+  const size_t count = all / 12 * 12;
   __m128i lo0 = _mm_set1_epi32(INT32_MAX), lo1 = lo0, lo2 = lo0;
   __m128i hi0 = _mm_set1_epi32(INT32_MIN), hi1 = hi0, hi2 = hi0;
   for (size_t i = 0; i < count; i += 12) {
@@ -341,13 +353,15 @@ IndexBounds sse2_bounds(const int32_t *p, size_t count) {
     hi1 = max_epi32(hi1, b);
     hi2 = max_epi32(hi2, c);
   }
-  return {lane_min(min_epi32(min_epi32(lo0, lo1), lo2)), lane_max(max_epi32(max_epi32(hi0, hi1), hi2))};
+  const IndexBounds b{lane_min(min_epi32(min_epi32(lo0, lo1), lo2)), lane_max(max_epi32(max_epi32(hi0, hi1), hi2))};
+  return plain_bounds(p, all, count, b);
 }
 #endif
 
 #if OFX_HAVE_AVX
-// count a multiple of 24.
-__attribute__((target("avx2"))) IndexBounds avx2_bounds(const int32_t *p, size_t count) {
+// Groups of 24, then the rest one by one.
+__attribute__((target("avx2"))) IndexBounds avx2_bounds(const int32_t *p, size_t all) {
+  const size_t count = all / 24 * 24;
   __m256i lo0 = _mm256_set1_epi32(INT32_MAX), lo1 = lo0, lo2 = lo0;
   __m256i hi0 = _mm256_set1_epi32(INT32_MIN), hi1 = hi0, hi2 = hi0;
   for (size_t i = 0; i < count; i += 24) {
@@ -366,124 +380,42 @@ __attribute__((target("avx2"))) IndexBounds avx2_bounds(const int32_t *p, size_t
   const __m256i hi = _mm256_max_epi32(_mm256_max_epi32(hi0, hi1), hi2);
   const __m128i lo4 = _mm_min_epi32(_mm256_castsi256_si128(lo), _mm256_extracti128_si256(lo, 1));
   const __m128i hi4 = _mm_max_epi32(_mm256_castsi256_si128(hi), _mm256_extracti128_si256(hi, 1));
-  return {lane_min(lo4), lane_max(hi4)};
+  return plain_bounds(p, all, count, {lane_min(lo4), lane_max(hi4)});
 }
 #endif
-
-bool avx2_runs() {
-#if OFX_HAVE_AVX
-  static const bool runs = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return runs;
-#else
-  return false;
-#endif
-}
-
-bool avx_runs() {
-#if OFX_HAVE_AVX
-  // Also true only where the system saves the wide registers.
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx");
-#else
-  return false;
-#endif
-}
-
-TangentPath widest() {
-  if (avx_runs()) return TangentPath::avx;
-#if defined(__SSE2__)
-  return TangentPath::sse2;
-#else
-  return TangentPath::plain;
-#endif
-}
-
-// -1 until the first generation picks the widest path.
-std::atomic<int> chosen{-1};
 
 }  // namespace
 
-bool tangent_path_runs(TangentPath p) {
-  switch (p) {
-    case TangentPath::plain: return true;
-    case TangentPath::sse2:
-#if defined(__SSE2__)
-      return true;
-#else
-      return false;
-#endif
-    case TangentPath::avx: return avx_runs();
-  }
-  return false;
-}
-
-TangentPath tangent_path() {
-  int p = chosen.load(std::memory_order_relaxed);
-  if (p < 0) {
-    p = static_cast<int>(widest());
-    chosen.store(p, std::memory_order_relaxed);
-  }
-  return static_cast<TangentPath>(p);
-}
-
-void choose_tangent_path(TangentPath p) {
-  if (tangent_path_runs(p)) chosen.store(static_cast<int>(p), std::memory_order_relaxed);
-}
-
-IndexBounds index_bounds(TangentPath p, const int32_t *indices, size_t count) {
-  IndexBounds b{INT32_MAX, INT32_MIN};
-  size_t i = 0;
-  // The AVX path takes AVX2's integer minimum where there is one.
+TangentKernels tangent_kernels() {
+  using cpu::Level;
+  static constexpr cpu::Option<decltype(TangentKernels::index_bounds)> bounds[] = {
 #if OFX_HAVE_AVX
-  const bool wide = p == TangentPath::avx && avx2_runs();
-  if (wide) {
-    i = count / 24 * 24;
-    b = avx2_bounds(indices, i);
-  }
-#else
-  const bool wide = false;
+    {Level::avx2, avx2_bounds},
 #endif
 #if defined(__SSE2__)
-  if (!wide && p != TangentPath::plain) {
-    i = count / 12 * 12;
-    b = sse2_bounds(indices, i);
-  }
-#else
-  (void)wide;
-  (void)p;
+    {Level::sse2, sse2_bounds},
 #endif
-  for (; i < count; ++i) {
-    if (indices[i] < b.lo) b.lo = indices[i];
-    if (indices[i] > b.hi) b.hi = indices[i];
-  }
-  return b;
-}
-
-void triangle_pass(TangentPath p, const TangentJob &job, size_t first, size_t end) {
-  switch (p) {
+    {Level::plain, plain_bounds},
+  };
+  static constexpr cpu::Option<decltype(TangentKernels::triangle_pass)> triangles[] = {
 #if OFX_HAVE_AVX
-    case TangentPath::avx: avx_triangles(job, first, end); return;
+    {Level::avx, avx_triangles},
 #endif
 #if defined(__SSE2__)
-    case TangentPath::sse2: sse2_triangles(job, first, end); return;
+    {Level::sse2, sse2_triangles},
 #endif
-    default: plain_triangles(job, first, end); return;
-  }
-}
-
-void vertex_pass(TangentPath p, const TangentJob &job, size_t first, size_t end) {
-  switch (p) {
+    {Level::plain, plain_triangles},
+  };
+  static constexpr cpu::Option<decltype(TangentKernels::vertex_pass)> vertices[] = {
 #if OFX_HAVE_AVX
-    case TangentPath::avx: avx_vertices(job, first, end); return;
+    {Level::avx, avx_vertices},
 #endif
 #if defined(__SSE2__)
-    case TangentPath::sse2: sse2_vertices(job, first, end); return;
+    {Level::sse2, sse2_vertices},
 #endif
-    default: plain_vertices(job, first, end); return;
-  }
+    {Level::plain, plain_vertices},
+  };
+  return {cpu::choose(bounds), cpu::choose(triangles), cpu::choose(vertices)};
 }
 
 }  // namespace ofx::mesh

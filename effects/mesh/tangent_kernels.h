@@ -25,30 +25,21 @@ struct TangentJob {
   float *out;   // n x 4
 };
 
-enum class TangentPath : int {
-  plain,  // no vector instructions: builds for other processors
-  sse2,   // 4 floats at a time; every x86-64 processor, and the 32-bit build's baseline
-  avx,    // 8 floats at a time, where the processor and the system support it
-};
-inline constexpr int kTangentPaths = 3;
-
-// Whether this build has the path and this processor can run it.
-bool tangent_path_runs(TangentPath p);
-
-// The path generation uses: the widest that runs, unless a test chose one.
-TangentPath tangent_path();
-// Tests only: forces a path that runs (others are ignored).
-void choose_tangent_path(TangentPath p);
-
 struct IndexBounds {
   int32_t lo, hi;
 };
-// The least and the greatest of count indices (INT32_MAX and INT32_MIN for none).
-IndexBounds index_bounds(TangentPath p, const int32_t *indices, size_t count);
 
-// Adds the directions of triangles first .. end - 1, in order, to the sums.
-void triangle_pass(TangentPath p, const TangentJob &job, size_t first, size_t end);
-// Writes the tangents of vertices first .. end - 1 from their final sums.
-void vertex_pass(TangentPath p, const TangentJob &job, size_t first, size_t end);
+// One implementation of each kernel, every one chosen for cpu::level() on
+// its own (frame/cpu.h).
+struct TangentKernels {
+  // The least and the greatest of count indices (INT32_MAX and INT32_MIN for none).
+  IndexBounds (*index_bounds)(const int32_t *indices, size_t count);
+  // Adds the directions of triangles first .. end - 1, in order, to the sums.
+  void (*triangle_pass)(const TangentJob &job, size_t first, size_t end);
+  // Writes the tangents of vertices first .. end - 1 from their final sums.
+  void (*vertex_pass)(const TangentJob &job, size_t first, size_t end);
+};
+
+TangentKernels tangent_kernels();
 
 }  // namespace ofx::mesh

@@ -45,10 +45,10 @@ size_t clamp_index(int64_t v, size_t n) { return v < 0 ? 0 : static_cast<size_t>
 
 // Per block b of triangles: first[b], the least vertex that blocks b and
 // later use, and last[b], the greatest that blocks 0 .. b use.
-void block_bounds(TangentPath path, const int32_t *tri, size_t m, size_t blocks, int32_t *first, int32_t *last) {
+void block_bounds(const TangentKernels &k, const int32_t *tri, size_t m, size_t blocks, int32_t *first, int32_t *last) {
   for (size_t b = 0; b < blocks; ++b) {
     const size_t begin = b * kBlock, end = begin + kBlock < m ? begin + kBlock : m;
-    const IndexBounds ib = index_bounds(path, tri + 3 * begin, 3 * (end - begin));
+    const IndexBounds ib = k.index_bounds(tri + 3 * begin, 3 * (end - begin));
     first[b] = ib.lo;
     last[b] = ib.hi;
   }
@@ -60,7 +60,8 @@ void block_bounds(TangentPath path, const int32_t *tri, size_t m, size_t blocks,
   }
 }
 
-void run_passes(TangentPath path, const TangentJob &job, const int32_t *first, const int32_t *last, size_t blocks) {
+void run_passes(const TangentKernels &k, const TangentJob &job, const int32_t *first, const int32_t *last,
+                size_t blocks) {
   const size_t n = job.vertices, m = job.triangleCount;
   size_t cleared = 0, done = 0;
   const auto clear_to = [&](size_t v) {
@@ -70,19 +71,19 @@ void run_passes(TangentPath path, const TangentJob &job, const int32_t *first, c
   };
   for (size_t b = 0; b < blocks; ++b) {
     clear_to(clamp_index(int64_t(last[b]) + 1, n));
-    triangle_pass(path, job, b * kBlock, (b + 1) * kBlock < m ? (b + 1) * kBlock : m);
+    k.triangle_pass(job, b * kBlock, (b + 1) * kBlock < m ? (b + 1) * kBlock : m);
     if (b + 1 == blocks) break;
     // No later triangle adds to a vertex below first[b + 1]; vertices not
     // cleared yet (used by no triangle so far) wait until they are.
     size_t ready = clamp_index(first[b + 1], n);
     ready = (ready < cleared ? ready : cleared) / kGroup * kGroup;
     if (ready > done) {
-      vertex_pass(path, job, done, ready);
+      k.vertex_pass(job, done, ready);
       done = ready;
     }
   }
   clear_to(n);
-  vertex_pass(path, job, done, n);
+  k.vertex_pass(job, done, n);
 }
 
 std::atomic<Scratch *> kept{nullptr};
@@ -144,10 +145,10 @@ void gen_tangents(Surface &s) {
     return;
   }
   int32_t *first = reinterpret_cast<int32_t *>(scratch->sums + n * kSumFloats), *last = first + blocks;
-  const TangentPath path = tangent_path();
-  block_bounds(path, s.triangles, m, blocks, first, last);
+  const TangentKernels kernels = tangent_kernels();
+  block_bounds(kernels, s.triangles, m, blocks, first, last);
   const TangentJob job{s.vertices, s.normals, uv, s.triangles, n, m, scratch->sums, out};
-  run_passes(path, job, first, last, blocks);
+  run_passes(kernels, job, first, last, blocks);
   give_back(scratch);
 
   if (!reuse) {

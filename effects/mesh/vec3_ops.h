@@ -1,13 +1,13 @@
 // The operations of Vec3. dot, cross, divide and normalize are inline because
 // tangent generation runs them once per vertex; the rotations are not on any
-// hot path. Every operation rounds each step to float, as written (see
-// exact_float.h, which applies to every file that includes this one).
+// hot path. Every operation rounds each step to float, as written: the library
+// is compiled without fused multiply-add and, on 32-bit x86, with SSE2
+// arithmetic (effects/CMakeLists.txt).
 #pragma once
 
 #include <cmath>
 
 #include "frame/vec3.h"
-#include "mesh/exact_float.h"
 
 namespace ofx {
 
@@ -27,10 +27,8 @@ inline Vec3 cross(const Vec3 &a, const Vec3 &b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-// The float square root in the caller's arithmetic: std::sqrt is compiled
-// before exact_float.h takes effect and, in a 32-bit x86 build, would not be
-// inlined into code that uses SSE2.
-inline float sqrt_float(float x) { return __builtin_sqrtf(x); }
+// The IEEE float square root (one sqrtss on x86).
+inline float sqrt_float(float x) { return std::sqrt(x); }
 
 // No guard for a zero vector: it comes out not-a-number.
 inline Vec3 &normalize(Vec3 &v) {

@@ -99,7 +99,7 @@ bool readable_as_is(FIBITMAP *bitmap) {
 }  // namespace
 
 uint8_t *convert_bitmap(FIBITMAP *bitmap, uint32_t width, uint32_t height) {
-  return convert_bitmap(bitmap, width, height, rows::best());
+  return convert_bitmap(bitmap, width, height, rows::choose());
 }
 
 uint8_t *convert_bitmap(FIBITMAP *bitmap, uint32_t width, uint32_t height, RowConversion convert_row) {

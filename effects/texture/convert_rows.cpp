@@ -1,18 +1,15 @@
 // One output row from one 24- or 32-bit scanline: the pixels in reverse order,
 // red, green, blue, and alpha from the colour key. A plain loop, and loops
-// chosen at run time that move four pixels a step with one SSSE3 byte shuffle,
-// or eight with AVX2 (two groups of four, one in each 128-bit lane).
+// chosen by the processor policy (frame/cpu.h) that move four pixels a step
+// with one SSSE3 byte shuffle, or eight with AVX2 (two groups of four, one in
+// each 128-bit lane).
 
+#include "frame/cpu.h"
 #include "texture/image.h"
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
 #  define OFX_ROWS_SSSE3 1
 #  include <immintrin.h>
-#endif
-// 64-bit builds only: 32-bit Windows does not keep its stack aligned for
-// spilling 256-bit registers.
-#if OFX_ROWS_SSSE3 && defined(__x86_64__)
-#  define OFX_ROWS_AVX2 1
 #endif
 
 namespace ofx::texture::rows {
@@ -72,8 +69,6 @@ __attribute__((target("ssse3"))) void ssse3_rows(uint8_t *out, const BYTE *scanl
   if (top > 0) plain(out, scanline, top, step);
 }
 
-#  if OFX_ROWS_AVX2
-
 __attribute__((target("avx2"))) inline __m256i keyed(__m256i rgb) {
   const __m256i black = _mm256_cmpeq_epi32(rgb, _mm256_setzero_si256());
   return _mm256_or_si256(rgb, _mm256_andnot_si256(black, _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
@@ -96,38 +91,26 @@ __attribute__((target("avx2"))) void avx2_rows(uint8_t *out, const BYTE *scanlin
                                               _mm_loadu_si128(group(top - 4)), 1);
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), keyed(_mm256_shuffle_epi8(v, order)));
   }
+  // The compiler clears the upper halves before a return, not before this
+  // tail call: without it the SSSE3 loop, and the caller after it, would run
+  // with the state dirty.
+  _mm256_zeroupper();
   ssse3_rows(out, scanline, top, step);
 }
 
-#  endif
-
 }  // namespace
-
-RowConversion ssse3() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("ssse3") ? ssse3_rows : nullptr;
-}
-
-RowConversion avx2() {
-#  if OFX_ROWS_AVX2
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? avx2_rows : nullptr;
-#  else
-  return nullptr;
-#  endif
-}
-
-#else
-
-RowConversion ssse3() { return nullptr; }
-RowConversion avx2() { return nullptr; }
 
 #endif
 
-RowConversion best() {
-  if (const RowConversion fast = avx2()) return fast;
-  if (const RowConversion fast = ssse3()) return fast;
-  return plain;
+RowConversion choose() {
+  static constexpr cpu::Option<RowConversion> options[] = {
+#if OFX_ROWS_SSSE3
+    {cpu::Level::avx2, avx2_rows},
+    {cpu::Level::ssse3, ssse3_rows},
+#endif
+    {cpu::Level::plain, plain},
+  };
+  return cpu::choose(options);
 }
 
 }  // namespace ofx::texture::rows

@@ -40,10 +40,8 @@ using RowConversion = void (*)(uint8_t *out, const BYTE *scanline, uint32_t coun
 
 namespace rows {
 void plain(uint8_t *out, const BYTE *scanline, uint32_t count, unsigned step);
-// Null where the processor or the build lacks the instructions.
-RowConversion ssse3();
-RowConversion avx2();
-RowConversion best();  // the fastest of these: what convert_bitmap uses
+// The widest row loop that cpu::level() allows: what convert_bitmap uses.
+RowConversion choose();
 }  // namespace rows
 
 // convert_bitmap with a given row conversion; every one gives the same bytes.

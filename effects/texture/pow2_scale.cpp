@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstddef>
 
-#include "mesh/exact_float.h"
-
 namespace ofx::texture {
 namespace {
 
