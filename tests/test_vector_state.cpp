@@ -125,7 +125,8 @@ TEST_F(GLEWTest, VectorExportsLeaveTheUpperVectorStateClean) {
     const char *what;
     std::function<void()> call;
   } cases[] = {
-      {"Convert_Bitmap, 24 bits", [&] { std::free(reinterpret_cast<void *>(fx::Convert_Bitmap(reinterpret_cast<ofx_handle>(rgb), 203, 7))); }},
+      {"Convert_Bitmap, 24 bits",
+       [&] { std::free(reinterpret_cast<void *>(fx::Convert_Bitmap(reinterpret_cast<ofx_handle>(rgb), 203, 7))); }},
       {"Convert_Bitmap, 32 bits",
        [&] { std::free(reinterpret_cast<void *>(fx::Convert_Bitmap(reinterpret_cast<ofx_handle>(rgba), 203, 7))); }},
       {"Texture_Load, PNG", [&] { EXPECT_NE(held(fx::Texture_Load(png.c_str())), 0); }},
