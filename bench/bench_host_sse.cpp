@@ -110,7 +110,8 @@ void around(benchmark::State &state, const std::function<void()> &call) {
     after += timed_loop();
   }
   const double n = static_cast<double>(state.iterations());
-  state.counters["ratio"] = std::chrono::duration<double>(after).count() / std::chrono::duration<double>(before).count();
+  state.counters["ratio"] =
+      std::chrono::duration<double>(after).count() / std::chrono::duration<double>(before).count();
   state.counters["lib_ns"] = std::chrono::duration<double, std::nano>(after).count() / n;
   state.counters["ref_ns"] = std::chrono::duration<double, std::nano>(before).count() / n;
 }
@@ -141,9 +142,8 @@ FIBITMAP *bitmap(int w, int h, int bpp) {
 
 void BM_AfterConvertBitmap(benchmark::State &state) {
   FIBITMAP *dib = bitmap(256, 256, int(state.range(0)));
-  around(state, [&] {
-    std::free(reinterpret_cast<void *>(fx::Convert_Bitmap(reinterpret_cast<ofx_handle>(dib), 256, 256)));
-  });
+  around(state,
+         [&] { std::free(reinterpret_cast<void *>(fx::Convert_Bitmap(reinterpret_cast<ofx_handle>(dib), 256, 256))); });
   FreeImage_Unload(dib);
 }
 

@@ -20,7 +20,7 @@ SYM(stack_probe_call):
 
     movl    16(%ebp), %ecx          /* nbytes */
     subl    %ecx, %esp
-    andl    $-16, %esp              /* callee sees the usual alignment, */
+    andl    $-32, %esp              /* aligned for 256-bit values, */
     subl    28(%ebp), %esp          /* less misalign bytes */
     movl    %esp, %edi
     movl    12(%ebp), %esi          /* args */

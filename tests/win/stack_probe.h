@@ -17,8 +17,9 @@ typedef struct stack_probe_ret {
 } stack_probe_ret;
 
 /* Copies `nbytes` (a multiple of 4) from `args` onto the stack as the
- * argument area, 16-byte aligned less `misalign` bytes (0, 4, 8 or 12: the
- * 32-bit Windows ABI promises callees only 4), calls `fn` and returns the
+ * argument area, 32-byte aligned less `misalign` bytes (a multiple of 4
+ * below 32: the 32-bit Windows ABI promises callees only 4-byte alignment,
+ * and 256-bit code needs 32), calls `fn` and returns the
  * number of bytes the callee removed. `returns_fp` must be set for
  * functions returning float/double, so that their x87 result is popped (and
  * stored in ret->st0) rather than left on the FPU stack. `ret` may be NULL. */
