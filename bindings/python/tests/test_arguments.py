@@ -168,8 +168,9 @@ def test_buffer_calls_of_exact_size(gl):
 
 def unit_square():
     """A surface over arrays of exactly four vertices and two triangles."""
-    arrays = dict(verts=array.array("f", [0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0]), tris=array.array("i", [0, 1, 2, 0, 2, 3]),
-                  normals=array.array("f", [0, 0, 1] * 4), coords=array.array("f", [0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0]))
+    corners = [0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0]
+    arrays = dict(verts=array.array("f", corners), tris=array.array("i", [0, 1, 2, 0, 2, 3]),
+                  normals=array.array("f", [0, 0, 1] * 4), coords=array.array("f", corners))
     s = fx.Surface_Make()
     fx.Surface_SetVerts(s, arrays["verts"], 4)
     fx.Surface_SetTris(s, arrays["tris"], 2)
