@@ -120,7 +120,7 @@ def _problems(surface):
 
 
 def _refuse(call, kind, what, problems):
-    name = next(iter(call.__signature__.parameters)) if hasattr(call, "__signature__") else kind
+    name = call._arg_names[0]
     return ArgumentValueError("%s: argument 1 (%s) takes %s whose arrays hold what tangent generation reads "
                               "(3 floats of vertices, normals and coordinate set 0 per vertex; 3 indices below "
                               "the vertex count per triangle), not %s: %s" % (call.__name__, name, kind, what,

@@ -13,7 +13,6 @@ The errors are TypeError, ValueError and OverflowError, each also a
 ctypes.ArgumentError, which is what ctypes itself raised for a bad argument.
 """
 import ctypes
-import inspect
 import numbers
 import operator
 import os
@@ -81,11 +80,6 @@ def _int_converter(arg, kind):
 
 def _float_converter(arg):
     def convert(value):
-        t = type(value)
-        if t is float:
-            return value  # the common cases, first
-        if t is int and -2 ** 1023 < value < 2 ** 1023:
-            return float(value)
         if isinstance(value, (str, bytes, bytearray)):
             raise arg.fail(ArgumentTypeError, _describe(value))
         try:
@@ -258,6 +252,42 @@ _RESULT = {"void": None, "int": ctypes.c_int32, "unsigned": ctypes.c_uint32, "fl
            "handle": ctypes.c_ssize_t, "address": ctypes.c_ssize_t, "string": ctypes.c_char_p}
 
 
+_PLAIN_CALLS = {}
+# The common case of each type word, which goes as it is, tested inline;
+# anything else goes through the argument's converter.
+_INLINE = {
+    "int": "type({a}) is int and -2147483648 <= {a} <= 2147483647",
+    "unsigned": "type({a}) is int and 0 <= {a} <= 4294967295",
+    "handle": "type({a}) is int and %d <= {a} <= %d" % (-2 ** (_POINTER_BITS - 1), 2 ** (_POINTER_BITS - 1) - 1),
+    # ctypes' c_float takes ints too; these convert to a double exactly.
+    "float": "type({a}) is float or type({a}) is int and -9007199254740992 <= {a} <= 9007199254740992",
+}
+
+
+def _plain_call(kinds):
+    """The maker of a call whose arguments need no buffer, spelled out with
+    the common case of each argument inline: a loop over converters would
+    cost more than the checks themselves."""
+    if kinds not in _PLAIN_CALLS:
+        n = len(kinds)
+        args = ["a%d" % i for i in range(n)]
+        lines = ["def make(fn, check_count%s):" % "".join(", c%d" % i for i in range(n)),
+                 "    def call(*given, **kwargs):",
+                 "        if len(given) != %d or kwargs:" % n,
+                 "            check_count(given, kwargs)"]
+        if n:
+            lines.append("        %s, = given" % ", ".join(args))
+        for i, (a, kind) in enumerate(zip(args, kinds)):
+            test = _INLINE.get(kind)
+            lines.append("        %s = c%d(%s)" % (a, i, a) if test is None else
+                         "        if not (%s):\n            %s = c%d(%s)" % (test.format(a=a), a, i, a))
+        lines += ["        return fn(%s)" % ", ".join(args), "    return call", ""]
+        scope = {}
+        exec("\n".join(lines), scope)
+        _PLAIN_CALLS[kinds] = scope["make"]
+    return _PLAIN_CALLS[kinds]
+
+
 def bind(library, name, symbol, convention, args, result, doc, buffers=None, file_names=()):
     """The export as a checked Python function over its ctypes function.
 
@@ -301,12 +331,7 @@ def bind(library, name, symbol, convention, args, result, doc, buffers=None, fil
             raise TypeError("%s takes %d argument%s (%d given)" % (signature, n, "" if n == 1 else "s", len(given)))
 
     if not later:
-        converters = [c for _, c in plain]
-
-        def call(*given, **kwargs):
-            if len(given) != n or kwargs:
-                check_count(given, kwargs)
-            return fn(*[c(v) for c, v in zip(converters, given)])
+        call = _plain_call(tuple(t for _, t in args))(fn, check_count, *[c for _, c in plain])
     else:
         def call(*given, **kwargs):
             if len(given) != n or kwargs:
@@ -327,11 +352,7 @@ def bind(library, name, symbol, convention, args, result, doc, buffers=None, fil
     call.__name__ = call.__qualname__ = name
     call.__doc__ = doc
     call.__module__ = "orvanefx"
-    try:
-        call.__signature__ = inspect.Signature(
-            [inspect.Parameter(a, inspect.Parameter.POSITIONAL_ONLY) for a, _ in args])
-    except ValueError:  # an argument named like a Python keyword
-        pass
+    call._arg_names = tuple(a for a, _ in args)
     from ._mesh import HOOKS  # which itself uses this module's helpers
 
     hook = HOOKS.get(name)
