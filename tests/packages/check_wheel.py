@@ -20,7 +20,9 @@ import hashlib
 import os
 import re
 import subprocess
+import shutil
 import sys
+import tempfile
 import zipfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -83,8 +85,7 @@ def main():
           "unexpected layout: %s" % names)
 
     given = {os.path.basename(p): p for p in args.libs}
-    tmp = os.path.join(os.path.dirname(os.path.abspath(args.wheel)), "check-wheel-" + args.platform)
-    os.makedirs(tmp, exist_ok=True)
+    tmp = tempfile.mkdtemp(prefix="check-wheel-")
     for lib in libs:
         data = read.get("orvanefx/" + lib)
         if data is None:
@@ -115,6 +116,7 @@ def main():
     else:
         check(not external, "win32 METADATA names %s" % sorted(external))
 
+    shutil.rmtree(tmp)
     for p in problems:
         print("check_wheel: %s: %s" % (os.path.basename(args.wheel), p))
     if not problems:
