@@ -36,8 +36,11 @@ file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/_deps/freeimage-build")
 if(NOT ORVANE_DLLTOOL)
   find_program(ORVANE_DLLTOOL NAMES ${MINGW_TRIPLET}-dlltool dlltool REQUIRED)
 endif()
+# Run in the output folder with a bare file name: dlltool names its symbols
+# after the path it is given, which would reach the DLLs' debug files.
 add_custom_command(OUTPUT "${_fi_implib}"
-  COMMAND "${ORVANE_DLLTOOL}" -d "${_fi_def}" -D FreeImage.dll -l "${_fi_implib}"
+  COMMAND "${ORVANE_DLLTOOL}" -d "${_fi_def}" -D FreeImage.dll -l libFreeImage.dll.a
+  WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/_deps/freeimage-build"
   DEPENDS "${_fi_def}"
   COMMENT "FreeImage import library"
   VERBATIM)
