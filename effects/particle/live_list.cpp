@@ -50,9 +50,9 @@ Particle *spawn(const Particle &kind, float x, float y, float z, float vx, float
 
 // Far enough ahead to cover a memory fetch with the arithmetic of the
 // records in between, also when other work shares the memory: on a busy
-// 15-core EPYC the scattered walk took 1.62x the packed one at 16 entries,
-// 1.50x at 32 and 1.44x at 64. 64 records are 8 KB of lines in flight,
-// well inside the first-level cache.
+// 15-core EPYC the scattered walk took 1.51x the packed one at 24 entries,
+// 1.50x at 32, 1.46x at 48 and 1.44x at 64 (medians of four runs). 64
+// records are 8 KB of lines in flight, well inside the first-level cache.
 constexpr int32_t kUpdateAhead = 64;
 
 // A record spawned right after its list predecessor usually sits right after
