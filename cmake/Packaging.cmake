@@ -37,10 +37,11 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/bindings/python/orvanefx DESTINATION lib
 # A stripped install (cpack, cmake --install --strip) keeps each library's
 # debug information apart: usr/lib/debug/.build-id/xx/rest.debug under
 # ${CMAKE_BINARY_DIR}/debug-symbols, where gdb finds it by build id, and a
-# .gnu_debuglink in the installed file naming it.
+# .gnu_debuglink in the installed file naming it. Shared libraries only: a
+# static archive's debug information is the host's to keep.
 foreach(_lib OrvaneFx ZintuFx)
   install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
+    if(CMAKE_INSTALL_DO_STRIP AND \"$<TARGET_PROPERTY:${_lib},TYPE>\" STREQUAL SHARED_LIBRARY)
       set(ORVANE_SPLIT_BUILT \"$<TARGET_FILE:${_lib}>\")
       set(ORVANE_SPLIT_INSTALLED \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:${_lib}>\")
       set(ORVANE_SPLIT_OUT \"${CMAKE_BINARY_DIR}/debug-symbols\")
