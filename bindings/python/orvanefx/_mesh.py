@@ -32,7 +32,7 @@ def _array(value, count=0, address=False):
     """(address, extent, count) of an argument the binding has accepted; the
     address only where it is read later (None otherwise and where unknown)."""
     if value is None:
-        return _NULL
+        return 0, 0, count
     if isinstance(value, numbers.Integral):
         return (0, 0, count) if int(value) == 0 else (None, None, count)
     extent, _ = buffer_extent(value)

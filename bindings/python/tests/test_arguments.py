@@ -191,6 +191,8 @@ SURFACES = [
     ("more vertices than normals", lambda s, a: fx.Surface_SetVerts(s, array.array("f", [0] * 15), 5),
      r"the normals hold 48 bytes, 60 needed for 5 vertices; the coordinates of set 0 hold 48 bytes, 60 needed"),
     ("no normals", lambda s, a: fx.Surface_SetNormals(s, None), r"the normals are not set"),
+    ("no vertices", lambda s, a: fx.Surface_SetVerts(s, None, 4), r"the vertices are not set"),
+    ("no triangles", lambda s, a: fx.Surface_SetTris(s, 0, 2), r"the triangles are not set"),
     ("index past the vertices", lambda s, a: a["tris"].__setitem__(5, 4), r"the triangles name vertex 4 of 4"),
     ("negative index", lambda s, a: a["tris"].__setitem__(0, -1), r"the triangles name vertex -1 of 4"),
     ("no coordinates: nothing is read", lambda s, a: fx.Surface_SetCoords(s, None, 0), None),
