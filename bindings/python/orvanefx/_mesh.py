@@ -89,9 +89,16 @@ def _entity_surface(args, result):
         slots[slot] = surface
 
 
+def _known(table, handle):
+    try:
+        return table.get(handle)
+    except TypeError:  # no handle at all: the call's own check says so
+        return None
+
+
 def _problems(surface):
     """What generation on the surface would read outside its arrays."""
-    record = _surfaces.get(surface)
+    record = _known(_surfaces, surface)
     if record is None or record.coords == _NULL:
         return []  # unknown to the binding, or no coordinate set 0: nothing is read
     n, m = max(record.verts[2], 0), max(record.tris[2], 0)
@@ -142,7 +149,7 @@ def _surface_gen(call):
 def _entity_gen(call):
     @functools.wraps(call)
     def checked(*args, **kwargs):
-        record = _entities.get(args[0]) if len(args) == 1 and not kwargs else None
+        record = _known(_entities, args[0]) if len(args) == 1 and not kwargs else None
         if record is not None:
             count, slots = record
             for slot in range(count):

@@ -68,6 +68,8 @@ REFUSED = [
     ("str for a buffer", fx.streamFile, (str(FILE), "abcd", 4), TypeError,
      r"^streamFile: argument 2 \(buffer\) takes a writable buffer of count bytes, an int address or None, "
      r"not str 'abcd'$"),
+    ("list for a handle", fx.Surface_GenTangents, ([1],), TypeError,
+     r"^Surface_GenTangents: argument 1 \(surface\) takes a 64-bit handle .*, not list$"),
     ("float for a buffer", fx.glDeleteBuffersObj, (1, 1.0), TypeError, r"argument 2 \(buffers\) takes a buffer"),
     # Buffers the call writes must be writable.
     ("bytes written", fx.streamFile, (str(FILE), bytes(16), 16), TypeError,
