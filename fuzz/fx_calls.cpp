@@ -3,10 +3,14 @@
 //   fx_calls --seed 7 --calls 50000       one seed; on a failure, the shortest
 //                                         sequence found that reproduces it
 //   fx_calls --seeds 1-20 --calls 100000  several seeds in turn
+//   fx_calls --seed 7 --record FILE       the same, and the calls it ran saved
+//   fx_calls --replay FILE                the calls of a saved sequence
 //   fx_calls --table [--check FILE]       the bad-input table in Markdown
 //
 // --trace prints every generated call as it was recorded (a seed's sequence
-// is fixed, so two builds can be compared line by line).
+// is fixed, so two builds can be compared line by line). Saved sequences are
+// text, one call a line, with each operation by its name (calls_text.cpp);
+// --shortest FILE saves the shortest failing sequence a reduction finds.
 //
 // --raster keeps rasterisation on (by default each child turns on
 // GL_RASTERIZER_DISCARD: the checks concern calls and state, not pixels).
@@ -108,12 +112,17 @@ struct Args {
   bool raster = false;
   bool trace = false;
   std::string check;
+  std::string record;    // the generated calls, as text
+  std::string replay;    // a saved sequence to run instead of a seed
+  std::string shortest;  // where a reduction's result goes
 };
 
 void usage() {
   std::fprintf(stderr,
                "usage: fx_calls [--seed N | --seeds A-B|A,B,...] [--calls N] [--timeout S] [--no-reduce]\n"
                "                [--reduce-limit S] [--coverage] [--require-all-exports] [--trace]\n"
+               "                [--record FILE] [--shortest FILE]\n"
+               "       fx_calls --replay FILE [--timeout S] [--no-reduce] [--shortest FILE] [--record FILE]\n"
                "       fx_calls --table [--check FILE]\n");
   std::exit(2);
 }
@@ -156,10 +165,42 @@ Args parse(int argc, char **argv) {
     else if (s == "--raster") a.raster = true;
     else if (s == "--trace") a.trace = true;
     else if (s == "--check") a.check = value();
+    else if (s == "--record") a.record = value();
+    else if (s == "--replay") a.replay = value();
+    else if (s == "--shortest") a.shortest = value();
     else usage();
+  }
+  if (!a.record.empty() && a.seeds.size() > 1) {
+    std::fprintf(stderr, "--record saves one seed's calls\n");
+    std::exit(2);
   }
   if (a.seeds.empty()) a.seeds.push_back(1);
   return a;
+}
+
+// Reduces recorded calls that failed as `first` did and prints (and with
+// --shortest saves) the shortest sequence found.
+void shrink(const Inputs &in, const Args &a, std::vector<Call> calls, const Outcome &first, double seconds,
+            const std::string &origin) {
+  if (calls.size() > static_cast<size_t>(first.failed_at) + 1) calls.resize(first.failed_at + 1);
+  const double timeout = std::min(a.timeout, 2 * seconds + 20);
+  std::vector<bool> keep(calls.size(), true);
+  const Outcome replayed = run_replay(in, calls, keep, timeout, true);
+  if (!same_failure(replayed, first)) {
+    std::printf("  the recorded sequence of %zu calls does not fail the same way on replay (%s: %s)\n", calls.size(),
+                kind_text(replayed.kind), replayed.message.c_str());
+    return;
+  }
+  keep = reduce(in, calls, first, timeout, a.reduce_limit);
+  const Outcome last = run_replay(in, calls, keep, timeout, false);
+  const std::vector<std::string> lines = describe(in, calls, keep);
+  std::printf("  shortest sequence found (%zu calls) -> %s\n", lines.size(), last.message.c_str());
+  for (const std::string &l : lines) std::printf("    %s\n", l.c_str());
+  if (!a.shortest.empty()) {
+    const std::string header = "Shortest sequence found from " + origin + ", which failed with:\n" + last.message;
+    if (write_calls(in, a.shortest, header, calls, keep)) std::printf("  saved in %s\n", a.shortest.c_str());
+    else std::printf("  could not write %s\n", a.shortest.c_str());
+  }
 }
 
 // Finds and prints the shortest sequence that still fails as `first` did.
@@ -181,20 +222,47 @@ void report(const Inputs &in, const Args &a, uint64_t seed, const Outcome &first
                 again.message.c_str());
     return;
   }
-  if (calls.size() > static_cast<size_t>(again.failed_at) + 1) calls.resize(again.failed_at + 1);
-  const double timeout = std::min(a.timeout, 2 * seconds + 20);
-  std::vector<bool> keep(calls.size(), true);
-  const Outcome replayed = run_replay(in, calls, keep, timeout, true);
-  if (!same_failure(replayed, first)) {
-    std::printf("  the recorded sequence of %zu calls does not fail the same way on replay (%s: %s)\n", calls.size(),
-                kind_text(replayed.kind), replayed.message.c_str());
-    return;
+  Outcome target = first;
+  target.failed_at = again.failed_at;
+  shrink(in, a, calls, target, seconds, "seed " + std::to_string(seed) + ", " + std::to_string(a.calls) + " calls");
+}
+
+// Runs a saved sequence: it passes when no check fails and every call still
+// applies.
+int replay(const Inputs &in, const Args &a) {
+  std::vector<Call> calls;
+  std::string error;
+  if (!read_calls(in, a.replay, calls, error)) {
+    std::printf("%s\n", error.c_str());
+    return 2;
   }
-  keep = reduce(in, calls, first, timeout, a.reduce_limit);
-  const Outcome last = run_replay(in, calls, keep, timeout, false);
-  const std::vector<std::string> lines = describe(in, calls, keep);
-  std::printf("  shortest sequence found (%zu calls) -> %s\n", lines.size(), last.message.c_str());
-  for (const std::string &l : lines) std::printf("    %s\n", l.c_str());
+  const std::vector<bool> keep(calls.size(), true);
+  // Written back, the calls read give the same text: what was saved is what runs.
+  if (!a.record.empty() && !write_calls(in, a.record, "replayed from " + a.replay, calls, keep)) {
+    std::printf("could not write %s\n", a.record.c_str());
+    return 2;
+  }
+  const double t0 = now();
+  const Outcome o = run_replay(in, calls, keep, a.timeout, false);
+  const double dt = now() - t0;
+  if (o.kind != Outcome::Pass) {
+    std::printf("%s: %s after %llu calls: %s\n", a.replay.c_str(), kind_text(o.kind),
+                static_cast<unsigned long long>(o.calls), o.message.c_str());
+    std::vector<Call> head(calls.begin(), calls.begin() + std::min<size_t>(calls.size(), o.failed_at + 1));
+    std::printf("  at: %s\n", describe(in, head, std::vector<bool>(head.size(), true)).back().c_str());
+    if (a.reduce && calls.size() > 1) shrink(in, a, calls, o, dt, a.replay);
+    return 1;
+  }
+  if (o.skipped > 0) {
+    std::vector<Call> head(calls.begin(), calls.begin() + o.first_skipped + 1);
+    std::printf("%s: %u of %zu calls no longer apply (a handle not made, a bracket not open), the first: %s\n",
+                a.replay.c_str(), o.skipped, calls.size(),
+                describe(in, head, std::vector<bool>(head.size(), true)).back().c_str());
+    return 1;
+  }
+  std::printf("%s: %zu calls (%llu export calls) in %.2f s: pass\n", a.replay.c_str(), calls.size(),
+              static_cast<unsigned long long>(o.calls), dt);
+  return 0;
 }
 
 }  // namespace
@@ -211,6 +279,11 @@ int main(int argc, char **argv) {
     remove_inputs(in);
     return status;
   }
+  if (!a.replay.empty()) {
+    status = replay(in, a);
+    remove_inputs(in);
+    return status;
+  }
   const std::vector<std::string> names = op_names();
   const std::vector<bool> available = op_available();
   std::vector<uint64_t> total_cov(names.size(), 0), total_ns(names.size(), 0);
@@ -224,12 +297,21 @@ int main(int argc, char **argv) {
     std::vector<uint64_t> cov;
     const double t0 = now();
     std::vector<Call> recorded;
-    Outcome o = run_generated(in, opt, a.trace ? &recorded : nullptr, &cov);
+    const bool keep_calls = a.trace || !a.record.empty();
+    Outcome o = run_generated(in, opt, keep_calls ? &recorded : nullptr, &cov);
     if (o.leak_check_died) {
       // Nothing was found, nothing was checked: the same seed once more.
       std::printf("seed %llu: the leak checker died at exit; running the seed again\n",
                   static_cast<unsigned long long>(seed));
-      o = run_generated(in, opt, a.trace ? &recorded : nullptr, &cov);
+      o = run_generated(in, opt, keep_calls ? &recorded : nullptr, &cov);
+    }
+    if (!a.record.empty()) {
+      const std::string header = "fx_calls --seed " + std::to_string(seed) + " --calls " + std::to_string(a.calls) +
+                                 (o.kind == Outcome::Pass ? "" : "\nfailed with: " + o.message);
+      if (!write_calls(in, a.record, header, recorded, std::vector<bool>(recorded.size(), true))) {
+        std::printf("could not write %s\n", a.record.c_str());
+        status = 1;
+      }
     }
     const double dt = now() - t0;
     if (a.trace)

@@ -64,6 +64,11 @@ struct Outcome {
   std::string message;
   uint64_t calls = 0;      // export calls issued (repeats counted)
   uint32_t failed_at = 0;  // index of the failing recorded call
+  // Replayed calls the model no longer let through (a handle not made, a
+  // bracket not open): a saved sequence that skips calls no longer tests
+  // what it was kept for.
+  uint32_t skipped = 0;
+  uint32_t first_skipped = 0;
   // The leak checker itself died at exit (its tracer thread crashes now and
   // then under load), so the run's leaks were never checked.
   bool leak_check_died = false;
@@ -88,8 +93,16 @@ Outcome run_replay(const Inputs &in, const std::vector<Call> &calls, const std::
 // Rasterising is off unless asked for (GL_RASTERIZER_DISCARD in each child).
 void set_rasterize(bool on);
 
-// Printing a sequence as readable lines.
+// A sequence as text, one call a line: `tex#1 = Texture_Create2D(4, 4)`,
+// `Texture_Activate(tex#1, 9)`. Operations are named, handles go by the name
+// the line that made them gives, and harness-owned items by their contents,
+// so a saved sequence keeps its meaning when operations are added. Lines
+// starting with # are comments.
 std::vector<std::string> describe(const Inputs &in, const std::vector<Call> &calls, const std::vector<bool> &keep);
+bool parse_calls(const Inputs &in, const std::string &text, std::vector<Call> &calls, std::string &error);
+bool read_calls(const Inputs &in, const std::string &file, std::vector<Call> &calls, std::string &error);
+bool write_calls(const Inputs &in, const std::string &file, const std::string &header, const std::vector<Call> &calls,
+                 const std::vector<bool> &keep);
 
 // The export names, in op order, and whether each is bound.
 std::vector<std::string> op_names();

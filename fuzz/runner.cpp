@@ -32,6 +32,8 @@ struct Shared {
   int kind;
   uint32_t failed_at;
   uint64_t calls;
+  uint32_t skipped;
+  uint32_t first_skipped;
   char tag[256];
   char message[4096];
   uint64_t coverage[512];
@@ -107,7 +109,9 @@ void write_all(int fd, const void *p, size_t n) {
       for (uint32_t i = 0; i < calls->size(); ++i) {
         if (!(*keep)[i]) continue;
         sh->failed_at = i;
-        issued += x.execute(i, (*calls)[i]);
+        const uint64_t n = x.execute(i, (*calls)[i]);
+        if (n == 0 && sh->skipped++ == 0) sh->first_skipped = i;
+        issued += n;
         sh->calls = issued;
       }
     }
@@ -208,6 +212,8 @@ Outcome run_child(const Inputs &in, const RunOptions *gen, const std::vector<Cal
   Outcome o;
   o.calls = sh->calls;
   o.failed_at = sh->failed_at;
+  o.skipped = sh->skipped;
+  o.first_skipped = sh->first_skipped;
   if (coverage != nullptr) {
     coverage->assign(sh->coverage, sh->coverage + ops().size());
     coverage->insert(coverage->end(), sh->nanos, sh->nanos + ops().size());
@@ -262,136 +268,6 @@ std::vector<std::string> op_names() {
 std::vector<bool> op_available() {
   std::vector<bool> out;
   for (const Op &o : ops()) out.push_back(o.fn == nullptr || *o.fn != nullptr);
-  return out;
-}
-
-// ---- printing -----------------------------------------------------------------
-
-namespace {
-
-std::string fmt_float(float f) {
-  if (std::isnan(f)) return std::signbit(f) ? "-nan" : "nan";
-  if (std::isinf(f)) return f < 0 ? "-inf" : "inf";
-  char b[32];
-  std::snprintf(b, sizeof b, "%.9g", static_cast<double>(f));
-  return b;
-}
-
-const char *kind_name(HandleKind k) {
-  static const char *names[] = {"tex", "kind", "live", "valve", "emitter", "entity", "surface", "scratch"};
-  return names[k];
-}
-
-std::string quoted(const std::string &s) {
-  if (s.size() > 40) {
-    bool same = true;
-    for (char ch : s) same = same && ch == s[0];
-    return "\"" + s.substr(0, 12) + "..." + "\" (" + std::to_string(s.size()) + " bytes)";
-  }
-  std::string out = "\"";
-  for (unsigned char ch : s) {
-    if (ch < 32 || ch > 126 || ch == '"' || ch == '\\') {
-      char b[8];
-      std::snprintf(b, sizeof b, "\\x%02x", ch);
-      out += b;
-    } else {
-      out += static_cast<char>(ch);
-    }
-  }
-  return out + "\"";
-}
-
-}  // namespace
-
-std::vector<std::string> describe(const Inputs &in, const std::vector<Call> &calls, const std::vector<bool> &keep) {
-  std::vector<std::string> out;
-  std::map<uint64_t, std::string> names;
-  int counters[HCount] = {};
-  const Pools &p = pools();
-  for (uint32_t i = 0; i < calls.size(); ++i) {
-    if (!keep[i]) continue;
-    const Call &c = calls[i];
-    const Op &o = ops()[c.op];
-    std::string line;
-    if (o.creates != HCount) {
-      const int first = counters[o.creates] + 1;
-      for (uint32_t r = 0; r < c.repeat; ++r)
-        names[(static_cast<uint64_t>(i) << 16) | r] =
-            std::string(kind_name(o.creates)) + "#" + std::to_string(++counters[o.creates]);
-      line = std::string(kind_name(o.creates)) + "#" + std::to_string(first);
-      if (c.repeat > 1) line += "..#" + std::to_string(counters[o.creates]);
-      line += " = ";
-    }
-    if (o.fn == nullptr) line += "host: ";
-    line += o.name;
-    line += "(";
-    for (int k = 0; o.sig[k]; ++k) {
-      if (k) line += ", ";
-      const Value v = c.a[k];
-      const char letter = o.sig[k];
-      auto ref = [&]() -> std::string {
-        if (v.ref == kNull) return "0";
-        auto it = names.find(v.ref);
-        return it != names.end() ? it->second : "<gone>";
-      };
-      switch (letter) {
-        case 'i': line += std::to_string(v.i); break;
-        case 'b': line += v.i ? "&buffer" : "NULL"; break;
-        case 'u': {
-          char b[16];
-          std::snprintf(b, sizeof b, v.u > 0xFFFF ? "0x%x" : "%u", v.u);
-          line += b;
-          break;
-        }
-        case 'f': line += fmt_float(v.f); break;
-        case 'v':
-          if (v.ref != kNull && (v.ref & kPool)) {
-            const auto &a = p.vecs[(v.ref & ~kPool) % p.vecs.size()];
-            line += "&vec(" + fmt_float(a[0]) + ", " + fmt_float(a[1]) + ", " + fmt_float(a[2]) + ")";
-          } else {
-            line += ref();
-          }
-          break;
-        case 'm': {
-          const auto &a = p.mats[(v.ref & ~kPool) % p.mats.size()];
-          line += "&mat(";
-          for (int j = 0; j < 9; ++j) line += (j ? ", " : "") + fmt_float(a[j]);
-          line += ")";
-          break;
-        }
-        case 'B': line += v.ref == kNull ? "0" : "bitmap:" + p.bitmap_tags[(v.ref & ~kPool) % p.bitmaps.size()]; break;
-        case 's':
-          if (v.ref == kNull) line += "NULL";
-          else if (v.ref == kPreviousShuffle) line += "<previous result>";
-          else line += quoted(p.strings[(v.ref & ~kPool) % p.strings.size()]);
-          break;
-        case 'F':
-          if (v.ref == kNull) line += "NULL";
-          else line += quoted(in.files[(v.ref & ~kPool) % in.files.size()].name);
-          break;
-        case 'A':
-          if (v.ref == kNull) {
-            line += "0";
-          } else {
-            const FloatArray &a = p.floats[(v.ref & ~kPool) % p.floats.size()];
-            line += "floats[" + std::to_string(a.n3) + "x3 " + a.tag + "]";
-          }
-          break;
-        case 'I':
-          if (v.ref == kNull) {
-            line += "0";
-          } else {
-            const IntArray &a = p.ints[(v.ref & ~kPool) % p.ints.size()];
-            line += "tris[" + std::to_string(a.ntri) + ", max index " + std::to_string(a.prefix_max.back()) + "]";
-          }
-          break;
-        default: line += ref(); break;
-      }
-    }
-    line += ")";
-    if (c.repeat > 1) line += " x" + std::to_string(c.repeat);
-    out.push_back(line);
-  }
   return out;
 }
 

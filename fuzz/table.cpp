@@ -40,15 +40,25 @@ struct Ctx {
   std::string path(const char *name) const { return name[0] == '/' ? name : in.dir + "/" + name; }
 };
 
+void none(Ctx &) {}
+std::string state_only(Ctx &) { return std::string(); }
+
+// A row of the table. `call` describes what the host got back; a call that
+// gives nothing back returns an empty string, and its result is what the
+// table saw: "nothing" when it made no GL call and left the GL state as it
+// was.
 struct Row {
   const char *input;
   const char *exports;
-  std::function<void(Ctx &)> setup;
-  std::function<std::string(Ctx &)> call;   // the bad call; describes its result
-  std::function<std::string(Ctx &)> probe;  // what the host can read afterwards
-  const char *expected;                     // the result it must get
-  bool no_gl;                               // and it must make no GL call
-  bool loader = true;                       // glInitExt before the set-up
+  std::function<void(Ctx &)> setup = none;
+  std::function<std::string(Ctx &)> call;
+  std::function<std::string(Ctx &)> probe = state_only;  // what the host can read afterwards
+  const char *expected = "";                             // the result it must get ("" for any)
+  bool no_gl = false;                                    // and it must make no GL call
+  bool loader = true;                                    // glInitExt before the set-up
+  // The call watches its own GL calls with the recorder, which leaves the
+  // table's own count of them empty.
+  bool records_gl = false;
 };
 
 std::string gl_state() {
@@ -149,95 +159,126 @@ void make_textures(Ctx &c) {
   c.loaded = fx::Texture_Load(c.path("24bpp_7x5.png").c_str());
 }
 
-// The rows, one function per family, in the order the table prints them. A
-// row is {input, exports, set-up, call, probe, expected result, no GL call,
-// loader}; the families' call makers (stream, create, load, fb, ...) give
-// the call of a new row of their kind in one line.
+// The rows, one function per family, in the order the table prints them;
+// the families' call makers (stream, create, load, fb, ...) give the call of
+// a new row of their kind in one line.
 using Rows = std::vector<Row>;
 const float nan = std::nanf(""), inf = INFINITY;
-void none(Ctx &) {}
-std::string state_only(Ctx &) { return std::string(); }
 
 void draw_rows(Rows &r) {
-  r.push_back({"NaN and infinite coordinates", "Render_Quad, Render_Line, Render_Point, Render_TriFast", none,
-               [=](Ctx &) {
-                 fx::Render_Quad(nan, inf, -inf, 1e30f);
-                 fx::Render_Line(nan, nan, inf, -inf);
-                 fx::Render_Point(inf, nan);
-                 fx::Render_Begin();
-                 fx::Render_TriFast(nan, inf, -inf, nan, 0, 0);
-                 fx::Render_End();
-                 return std::string("vertices go to GL as given");
-               },
-               state_only, "vertices go to GL as given", false});
-  r.push_back({"2D primitive before the loader is started", "Render_Quad, Render_Line, Render_Point", none,
-               [](Ctx &) {
-                 rec::start();
-                 fx::Render_Quad(1, 2, 3, 4);
-                 fx::Render_Line(1, 2, 3, 4);
-                 fx::Render_Point(1, 2);
-                 const auto v = rec::only(rec::take(), {"glVertex2f"});
-                 return std::to_string(v.size()) + " vertices drawn, without texture coordinates";
-               },
-               state_only, "9 vertices drawn, without texture coordinates", false, false});
-  r.push_back({"blend mode 8, -1, INT_MIN; alpha-test mode 5, -1", "Render_BlendMode, Render_AlphaTest", none,
-               [](Ctx &) {
-                 fx::Render_BlendMode(8);
-                 fx::Render_BlendMode(-1);
-                 fx::Render_BlendMode(INT32_MIN);
-                 fx::Render_AlphaTest(5, 0.5f);
-                 fx::Render_AlphaTest(-1, 0.5f);
-                 return std::string("nothing");
-               },
-               state_only, "nothing", true});
-  r.push_back({"NaN alpha-test reference", "Render_AlphaTest", none,
-               [=](Ctx &) {
-                 const std::string calls = calls_of([=] { fx::Render_AlphaTest(2, nan); }, {"glAlphaFunc"});
-                 return "passed to GL unchanged: " + calls.substr(0, calls.size() - 1);
-               },
-               state_only, "passed to GL unchanged: glAlphaFunc(516, nan)", false});
+  r.push_back({.input = "NaN and infinite coordinates",
+               .exports = "Render_Quad, Render_Line, Render_Point, Render_TriFast",
+               .call =
+                   [=](Ctx &) {
+                     rec::start();
+                     fx::Render_Quad(nan, inf, -inf, 1e30f);
+                     fx::Render_Line(nan, nan, inf, -inf);
+                     fx::Render_Point(inf, nan);
+                     fx::Render_Begin();
+                     fx::Render_TriFast(nan, inf, -inf, nan, 0, 0);
+                     fx::Render_End();
+                     const rec::Calls v = rec::only(rec::take(), {"glVertex2f"});
+                     // Quad and line four vertices each, point one, triangle three: every one
+                     // but the triangle's (0, 0) is built from a NaN or an infinity.
+                     size_t special = 0;
+                     for (const std::string &x : v)
+                       special += x.find("nan") != std::string::npos || x.find("inf") != std::string::npos;
+                     if (v.size() == 12 && special == 11) return std::string("vertices go to GL as given");
+                     return std::to_string(v.size()) + " vertices sent, " + std::to_string(special) +
+                            " of them not finite";
+                   },
+               .expected = "vertices go to GL as given",
+               .records_gl = true});
+  r.push_back({.input = "2D primitive before the loader is started",
+               .exports = "Render_Quad, Render_Line, Render_Point",
+               .call =
+                   [](Ctx &) {
+                     rec::start();
+                     fx::Render_Quad(1, 2, 3, 4);
+                     fx::Render_Line(1, 2, 3, 4);
+                     fx::Render_Point(1, 2);
+                     const auto v = rec::only(rec::take(), {"glVertex2f"});
+                     return std::to_string(v.size()) + " vertices drawn, without texture coordinates";
+                   },
+               .expected = "9 vertices drawn, without texture coordinates",
+               .loader = false,
+               .records_gl = true});
+  r.push_back({.input = "blend mode 8, -1, INT_MIN; alpha-test mode 5, -1",
+               .exports = "Render_BlendMode, Render_AlphaTest",
+               .call =
+                   [](Ctx &) {
+                     fx::Render_BlendMode(8);
+                     fx::Render_BlendMode(-1);
+                     fx::Render_BlendMode(INT32_MIN);
+                     fx::Render_AlphaTest(5, 0.5f);
+                     fx::Render_AlphaTest(-1, 0.5f);
+                     return std::string();
+                   },
+               .expected = "nothing",
+               .no_gl = true});
+  r.push_back({.input = "NaN alpha-test reference",
+               .exports = "Render_AlphaTest",
+               .call =
+                   [=](Ctx &) {
+                     const std::string calls = calls_of([=] { fx::Render_AlphaTest(2, nan); }, {"glAlphaFunc"});
+                     return "passed to GL unchanged: " + calls.substr(0, calls.size() - 1);
+                   },
+               .expected = "passed to GL unchanged: glAlphaFunc(516, nan)",
+               .records_gl = true});
 }
 
 void zintu_rows(Rows &r) {
-  r.push_back({"forwarding wrapper before the loader is started",
-               "glBindBufferObj, glGenBuffersObj, glIsBufferObj, glMapBufferObj, glUnmapBufferObj, glActiveTexUnit",
-               none,
-               [](Ctx &) {
-                 GLuint names[2] = {0, 0};
-                 fx::glBindBufferObj(GL_ARRAY_BUFFER, 1);
-                 fx::glGenBuffersObj(2, reinterpret_cast<intptr_t>(names));
-                 fx::glActiveTexUnit(GL_TEXTURE1);
-                 const int is = fx::glIsBufferObj(1);
-                 const intptr_t map = fx::glMapBufferObj(GL_ARRAY_BUFFER, GL_READ_ONLY);
-                 const int un = fx::glUnmapBufferObj(GL_ARRAY_BUFFER);
-                 return std::string("no call; results ") + std::to_string(is) + ", " + std::to_string(map) + ", " +
-                        std::to_string(un) + "; names " + (names[0] || names[1] ? "written" : "untouched");
-               },
-               state_only, "no call; results 0, 0, 0; names untouched", true, false});
-  r.push_back({"null string", "ShuffleString", none,
-               [](Ctx &) {
-                 const char *s = fx::ShuffleString(nullptr);
-                 return s == nullptr ? std::string("returns null") : "returns \"" + std::string(s) + "\"";
-               },
-               state_only, "returns \"\"", true});
-  r.push_back({"the previous result passed back in", "ShuffleString", none,
-               [](Ctx &) {
-                 const char *a = fx::ShuffleString("abcdefghij");
-                 const std::string copy = a;
-                 const char *b = fx::ShuffleString(a);
-                 std::string sa = copy, sb = b;
-                 std::sort(sa.begin(), sa.end());
-                 std::sort(sb.begin(), sb.end());
-                 return std::string(sa == sb ? "a shuffle of it" : "other bytes");
-               },
-               state_only, "a shuffle of it", true});
-  r.push_back({"100,000-byte string", "ShuffleString", none,
-               [](Ctx &) {
-                 const std::string big(100000, 'x');
-                 const char *s = fx::ShuffleString(big.c_str());
-                 return std::to_string(std::strlen(s)) + " bytes back";
-               },
-               state_only, "100000 bytes back", true});
+  r.push_back(
+      {.input = "forwarding wrapper before the loader is started",
+       .exports = "glBindBufferObj, glGenBuffersObj, glIsBufferObj, glMapBufferObj, glUnmapBufferObj, glActiveTexUnit",
+       .call =
+           [](Ctx &) {
+             GLuint names[2] = {0, 0};
+             fx::glBindBufferObj(GL_ARRAY_BUFFER, 1);
+             fx::glGenBuffersObj(2, reinterpret_cast<intptr_t>(names));
+             fx::glActiveTexUnit(GL_TEXTURE1);
+             const int is = fx::glIsBufferObj(1);
+             const intptr_t map = fx::glMapBufferObj(GL_ARRAY_BUFFER, GL_READ_ONLY);
+             const int un = fx::glUnmapBufferObj(GL_ARRAY_BUFFER);
+             return std::string("no call; results ") + std::to_string(is) + ", " + std::to_string(map) + ", " +
+                    std::to_string(un) + "; names " + (names[0] || names[1] ? "written" : "untouched");
+           },
+       .expected = "no call; results 0, 0, 0; names untouched",
+       .no_gl = true,
+       .loader = false});
+  r.push_back({.input = "null string",
+               .exports = "ShuffleString",
+               .call =
+                   [](Ctx &) {
+                     const char *s = fx::ShuffleString(nullptr);
+                     return s == nullptr ? std::string("returns null") : "returns \"" + std::string(s) + "\"";
+                   },
+               .expected = "returns \"\"",
+               .no_gl = true});
+  r.push_back({.input = "the previous result passed back in",
+               .exports = "ShuffleString",
+               .call =
+                   [](Ctx &) {
+                     const char *a = fx::ShuffleString("abcdefghij");
+                     const std::string copy = a;
+                     const char *b = fx::ShuffleString(a);
+                     std::string sa = copy, sb = b;
+                     std::sort(sa.begin(), sa.end());
+                     std::sort(sb.begin(), sb.end());
+                     return std::string(sa == sb ? "a shuffle of it" : "other bytes");
+                   },
+               .expected = "a shuffle of it",
+               .no_gl = true});
+  r.push_back({.input = "100,000-byte string",
+               .exports = "ShuffleString",
+               .call =
+                   [](Ctx &) {
+                     const std::string big(100000, 'x');
+                     const char *s = fx::ShuffleString(big.c_str());
+                     return std::to_string(std::strlen(s)) + " bytes back";
+                   },
+               .expected = "100000 bytes back",
+               .no_gl = true});
   auto stream = [](const char *name, bool buffer, int count) {
     return [=](Ctx &c) {
       unsigned char buf[16];
@@ -249,24 +290,46 @@ void zintu_rows(Rows &r) {
       return returns(v) + ", " + std::to_string(changed) + " bytes written";
     };
   };
-  r.push_back({"missing file", "streamFile", none, stream("missing.png", true, 16), state_only,
-               "returns 0, 0 bytes written", true});
-  r.push_back({"null file name", "streamFile", none, stream(nullptr, true, 16), state_only,
-               "returns 0, 0 bytes written", true});
-  r.push_back({"negative count (-1, INT_MIN)", "streamFile", none,
-               [=](Ctx &c) {
-                 const std::string a = stream("bytes.bin", true, -1)(c), b = stream("bytes.bin", true, INT32_MIN)(c);
-                 return a == b ? a : a + " / " + b;
-               },
-               state_only, "returns 1, 0 bytes written", true});
-  r.push_back({"null buffer with a positive count", "streamFile", none, stream("bytes.bin", false, 16), state_only,
-               "returns 0, 0 bytes written", true});
-  r.push_back(
-      {"folder", "streamFile", none, stream("folder.png", true, 16), state_only, "returns 0, 0 bytes written", true});
-  r.push_back({"FIFO without a writer", "streamFile", none, stream("fifo.png", true, 16), state_only,
-               "returns 0, 0 bytes written", true});
-  r.push_back({"device (/dev/zero)", "streamFile", none, stream("/dev/zero", true, 16), state_only,
-               "returns 0, 0 bytes written", true});
+  r.push_back({.input = "missing file",
+               .exports = "streamFile",
+               .call = stream("missing.png", true, 16),
+               .expected = "returns 0, 0 bytes written",
+               .no_gl = true});
+  r.push_back({.input = "null file name",
+               .exports = "streamFile",
+               .call = stream(nullptr, true, 16),
+               .expected = "returns 0, 0 bytes written",
+               .no_gl = true});
+  r.push_back({.input = "negative count (-1, INT_MIN)",
+               .exports = "streamFile",
+               .call =
+                   [=](Ctx &c) {
+                     const std::string a = stream("bytes.bin", true, -1)(c),
+                                       b = stream("bytes.bin", true, INT32_MIN)(c);
+                     return a == b ? a : a + " / " + b;
+                   },
+               .expected = "returns 1, 0 bytes written",
+               .no_gl = true});
+  r.push_back({.input = "null buffer with a positive count",
+               .exports = "streamFile",
+               .call = stream("bytes.bin", false, 16),
+               .expected = "returns 0, 0 bytes written",
+               .no_gl = true});
+  r.push_back({.input = "folder",
+               .exports = "streamFile",
+               .call = stream("folder.png", true, 16),
+               .expected = "returns 0, 0 bytes written",
+               .no_gl = true});
+  r.push_back({.input = "FIFO without a writer",
+               .exports = "streamFile",
+               .call = stream("fifo.png", true, 16),
+               .expected = "returns 0, 0 bytes written",
+               .no_gl = true});
+  r.push_back({.input = "device (/dev/zero)",
+               .exports = "streamFile",
+               .call = stream("/dev/zero", true, 16),
+               .expected = "returns 0, 0 bytes written",
+               .no_gl = true});
 }
 
 void texture_rows(Rows &r) {
@@ -275,86 +338,127 @@ void texture_rows(Rows &r) {
     make_textures(c);
     fx::Texture_Activate(c.tex, 0);
   };
-  r.push_back({"unit -1, 8, 255, INT_MAX, INT_MIN", "Texture_Activate, Texture_Off", init,
-               [](Ctx &c) {
-                 for (int u : {-1, 8, 255, INT32_MAX, INT32_MIN}) {
-                   fx::Texture_Activate(c.tex2, u);
-                   fx::Texture_Off(c.tex2, u);
-                 }
-                 return std::string("nothing");
-               },
-               [](Ctx &) { return all_off_calls(); }, "nothing", true});
-  r.push_back({"push beyond level 2549", "Texture_Push",
-               [=](Ctx &c) {
-                 init(c);
-                 for (int k = 0; k < 2549; ++k) fx::Texture_Push();
-               },
-               [](Ctx &) {
-                 for (int k = 0; k < 3; ++k) fx::Texture_Push();
-                 return std::string("nothing");
-               },
-               [](Ctx &) { return stack_probe(); }, "nothing", true});
-  r.push_back({"Texture_Off on a unit with nothing bound (count 0)", "Texture_Off",
-               [](Ctx &c) {
-                 c.scratch = fx::Texture_InitSystem();
-                 make_textures(c);
-               },
-               [](Ctx &c) {
-                 fx::Texture_Off(c.tex, 0);
-                 fx::Texture_Off(c.tex, 0);
-                 return std::string("unit 0 unbound; the count stays 0");
-               },
-               [](Ctx &c) {
-                 fx::Texture_Activate(c.tex, 0);
-                 return all_off_calls();
-               },
-               "unit 0 unbound; the count stays 0", false});
-  r.push_back({"pop with an empty slot below the count", "Texture_Pop",
-               [](Ctx &c) {
-                 c.scratch = fx::Texture_InitSystem();
-                 make_textures(c);
-                 fx::Texture_Activate(c.tex, 1);  // count 1, slot 0 empty
-                 fx::Texture_Push();
-               },
-               [](Ctx &) { return returns(fx::Texture_Pop()); }, [](Ctx &) { return all_off_calls(); }, "returns 0",
-               false});
-  r.push_back({"pop at the base level", "Texture_Pop", init, [](Ctx &) { return returns(fx::Texture_Pop()); },
-               [](Ctx &) { return all_off_calls(); }, "returns 0", true});
-  r.push_back({"null texture", "Texture_Activate, Texture_Setup, Texture_Off", init,
-               [](Ctx &) {
-                 fx::Texture_Activate(0, 1);
-                 fx::Texture_Setup(0);
-                 return std::string("nothing");
-               },
-               [](Ctx &) { return all_off_calls(); }, "nothing", true});
-  r.push_back({"null texture", "Texture_Width, Texture_Height, Texture_PickRed/Green/Blue, Texture_GetName", none,
-               [](Ctx &) {
-                 const int sum = fx::Texture_Width(0) + fx::Texture_Height(0) + fx::Texture_PickRed(0, 0, 0) +
-                                 fx::Texture_PickGreen(0, 0, 0) + fx::Texture_PickBlue(0, 0, 0) +
-                                 fx::Texture_GetName(0) + fx::Texture_GetCoordSet(0);
-                 return sum == 0 ? std::string("each returns 0") : "returns " + std::to_string(sum);
-               },
-               state_only, "each returns 0", true});
-  r.push_back({"pick outside the image: (-1, 0), (7, 0), (0, 5), (INT_MIN, INT_MAX)",
-               "Texture_PickRed, Texture_PickGreen, Texture_PickBlue", init,
-               [](Ctx &c) {
-                 int sum = 0;
-                 const int pts[][2] = {{-1, 0}, {7, 0}, {0, 5}, {INT32_MIN, INT32_MAX}, {INT32_MAX, 0}};
-                 for (const auto &p : pts)
-                   sum += fx::Texture_PickRed(c.loaded, p[0], p[1]) + fx::Texture_PickGreen(c.loaded, p[0], p[1]) +
-                          fx::Texture_PickBlue(c.loaded, p[0], p[1]);
-                 return sum == 0 ? std::string("each returns 0") : "returns " + std::to_string(sum);
-               },
-               state_only, "each returns 0", true});
-  r.push_back({"pick on a texture without pixels (Texture_Make)", "Texture_PickRed", init,
-               [](Ctx &c) { return returns(fx::Texture_PickRed(c.made, 1, 1)); }, state_only, "returns 0", true});
-  r.push_back({"upload of a texture without an upload buffer", "Texture_Upload", init,
-               [](Ctx &c) {
-                 fx::Texture_Upload(c.made);
-                 fx::Texture_Upload(c.loaded);
-                 return std::string("nothing");
-               },
-               state_only, "nothing", true});
+  r.push_back({.input = "unit -1, 8, 255, INT_MAX, INT_MIN",
+               .exports = "Texture_Activate, Texture_Off",
+               .setup = init,
+               .call =
+                   [](Ctx &c) {
+                     for (int u : {-1, 8, 255, INT32_MAX, INT32_MIN}) {
+                       fx::Texture_Activate(c.tex2, u);
+                       fx::Texture_Off(c.tex2, u);
+                     }
+                     return std::string();
+                   },
+               .probe = [](Ctx &) { return all_off_calls(); },
+               .expected = "nothing",
+               .no_gl = true});
+  r.push_back({.input = "push beyond level 2549",
+               .exports = "Texture_Push",
+               .setup =
+                   [=](Ctx &c) {
+                     init(c);
+                     for (int k = 0; k < 2549; ++k) fx::Texture_Push();
+                   },
+               .call =
+                   [](Ctx &) {
+                     for (int k = 0; k < 3; ++k) fx::Texture_Push();
+                     return std::string();
+                   },
+               .probe = [](Ctx &) { return stack_probe(); },
+               .expected = "nothing",
+               .no_gl = true});
+  r.push_back({.input = "Texture_Off on a unit with nothing bound (count 0)",
+               .exports = "Texture_Off",
+               .setup =
+                   [](Ctx &c) {
+                     c.scratch = fx::Texture_InitSystem();
+                     make_textures(c);
+                   },
+               .call =
+                   [](Ctx &c) {
+                     fx::Texture_Off(c.tex, 0);
+                     fx::Texture_Off(c.tex, 0);
+                     return std::string("unit 0 unbound; the count stays 0");
+                   },
+               .probe =
+                   [](Ctx &c) {
+                     fx::Texture_Activate(c.tex, 0);
+                     return all_off_calls();
+                   },
+               .expected = "unit 0 unbound; the count stays 0"});
+  r.push_back({.input = "pop with an empty slot below the count",
+               .exports = "Texture_Pop",
+               .setup =
+                   [](Ctx &c) {
+                     c.scratch = fx::Texture_InitSystem();
+                     make_textures(c);
+                     fx::Texture_Activate(c.tex, 1);  // count 1, slot 0 empty
+                     fx::Texture_Push();
+                   },
+               .call = [](Ctx &) { return returns(fx::Texture_Pop()); },
+               .probe = [](Ctx &) { return all_off_calls(); },
+               .expected = "returns 0"});
+  r.push_back({.input = "pop at the base level",
+               .exports = "Texture_Pop",
+               .setup = init,
+               .call = [](Ctx &) { return returns(fx::Texture_Pop()); },
+               .probe = [](Ctx &) { return all_off_calls(); },
+               .expected = "returns 0",
+               .no_gl = true});
+  r.push_back({.input = "null texture",
+               .exports = "Texture_Activate, Texture_Setup, Texture_Off",
+               .setup = init,
+               .call =
+                   [](Ctx &) {
+                     fx::Texture_Activate(0, 1);
+                     fx::Texture_Setup(0);
+                     return std::string();
+                   },
+               .probe = [](Ctx &) { return all_off_calls(); },
+               .expected = "nothing",
+               .no_gl = true});
+  r.push_back({.input = "null texture",
+               .exports = "Texture_Width, Texture_Height, Texture_PickRed/Green/Blue, Texture_GetName",
+               .call =
+                   [](Ctx &) {
+                     const int sum = fx::Texture_Width(0) + fx::Texture_Height(0) + fx::Texture_PickRed(0, 0, 0) +
+                                     fx::Texture_PickGreen(0, 0, 0) + fx::Texture_PickBlue(0, 0, 0) +
+                                     fx::Texture_GetName(0) + fx::Texture_GetCoordSet(0);
+                     return sum == 0 ? std::string("each returns 0") : "returns " + std::to_string(sum);
+                   },
+               .expected = "each returns 0",
+               .no_gl = true});
+  r.push_back({.input = "pick outside the image: (-1, 0), (7, 0), (0, 5), (INT_MIN, INT_MAX)",
+               .exports = "Texture_PickRed, Texture_PickGreen, Texture_PickBlue",
+               .setup = init,
+               .call =
+                   [](Ctx &c) {
+                     int sum = 0;
+                     const int pts[][2] = {{-1, 0}, {7, 0}, {0, 5}, {INT32_MIN, INT32_MAX}, {INT32_MAX, 0}};
+                     for (const auto &p : pts)
+                       sum += fx::Texture_PickRed(c.loaded, p[0], p[1]) + fx::Texture_PickGreen(c.loaded, p[0], p[1]) +
+                              fx::Texture_PickBlue(c.loaded, p[0], p[1]);
+                     return sum == 0 ? std::string("each returns 0") : "returns " + std::to_string(sum);
+                   },
+               .expected = "each returns 0",
+               .no_gl = true});
+  r.push_back({.input = "pick on a texture without pixels (Texture_Make)",
+               .exports = "Texture_PickRed",
+               .setup = init,
+               .call = [](Ctx &c) { return returns(fx::Texture_PickRed(c.made, 1, 1)); },
+               .expected = "returns 0",
+               .no_gl = true});
+  r.push_back({.input = "upload of a texture without an upload buffer",
+               .exports = "Texture_Upload",
+               .setup = init,
+               .call =
+                   [](Ctx &c) {
+                     fx::Texture_Upload(c.made);
+                     fx::Texture_Upload(c.loaded);
+                     return std::string();
+                   },
+               .expected = "nothing",
+               .no_gl = true});
   auto create = [](float w, float h) {
     return [=](Ctx &) {
       const intptr_t t = fx::Texture_Create2D(w, h);
@@ -363,13 +467,30 @@ void texture_rows(Rows &r) {
                           std::to_string(fx::Texture_Height(t)) + " texture";
     };
   };
-  r.push_back({"negative size (-1, 4)", "Texture_Create2D", none, create(-1, 4), state_only, "returns 0", true});
-  r.push_back({"NaN size", "Texture_Create2D", none, create(nan, 4), state_only, "returns 0", true});
-  r.push_back({"infinite size", "Texture_Create2D", none, create(4, inf), state_only, "returns 0", true});
-  r.push_back(
-      {"size beyond the int range (3e9, 1)", "Texture_Create2D", none, create(3e9f, 1), state_only, "returns 0", true});
-  r.push_back({"size beyond GL's maximum (20000, 1)", "Texture_Create2D", none, create(20000, 1), state_only,
-               "returns 0", false});
+  r.push_back({.input = "negative size (-1, 4)",
+               .exports = "Texture_Create2D",
+               .call = create(-1, 4),
+               .expected = "returns 0",
+               .no_gl = true});
+  r.push_back({.input = "NaN size",
+               .exports = "Texture_Create2D",
+               .call = create(nan, 4),
+               .expected = "returns 0",
+               .no_gl = true});
+  r.push_back({.input = "infinite size",
+               .exports = "Texture_Create2D",
+               .call = create(4, inf),
+               .expected = "returns 0",
+               .no_gl = true});
+  r.push_back({.input = "size beyond the int range (3e9, 1)",
+               .exports = "Texture_Create2D",
+               .call = create(3e9f, 1),
+               .expected = "returns 0",
+               .no_gl = true});
+  r.push_back({.input = "size beyond GL's maximum (20000, 1)",
+               .exports = "Texture_Create2D",
+               .call = create(20000, 1),
+               .expected = "returns 0"});
   auto load = [](const char *name) {
     return [=](Ctx &c) {
       const std::string p = c.path(name);
@@ -387,27 +508,62 @@ void texture_rows(Rows &r) {
     };
   };
   auto tinit = [](Ctx &c) { c.scratch = fx::Texture_InitSystem(); };
-  r.push_back(
-      {"missing file", "Texture_Load, Texture_LoadAdv", tinit, load("missing.png"), state_only, "returns 0", true});
-  r.push_back({"empty file", "Texture_Load", tinit, load("trunc_empty_24bpp_7x5.png"), state_only, "returns 0", true});
-  r.push_back({"folder named like an image", "Texture_Load", tinit, load("folder.png"), state_only, "returns 0", true});
-  r.push_back({"FIFO named like an image", "Texture_Load", tinit, load("fifo.png"), state_only, "returns 0", true});
-  r.push_back({"PNG named .pict (a refused format)", "Texture_Load", tinit, load("png_named.pict"), state_only,
-               "returns 0", true});
-  r.push_back({"image wider than GL's maximum (20000 x 1)", "Texture_Load", tinit, load("24bpp_20000x1.png"),
-               state_only, "returns 0", false});
-  r.push_back({"no extension / text named .png / PNG named .bmp", "Texture_Load", tinit,
-               [=](Ctx &c) {
-                 const std::string a = load("noextension")(c), b = load("text.png")(c), d = load("png_named.bmp")(c);
-                 return a == b && b == d ? a : a + " / " + b + " / " + d;
-               },
-               state_only, "returns 0", true});
+  r.push_back({.input = "missing file",
+               .exports = "Texture_Load, Texture_LoadAdv",
+               .setup = tinit,
+               .call = load("missing.png"),
+               .expected = "returns 0",
+               .no_gl = true});
+  r.push_back({.input = "empty file",
+               .exports = "Texture_Load",
+               .setup = tinit,
+               .call = load("trunc_empty_24bpp_7x5.png"),
+               .expected = "returns 0",
+               .no_gl = true});
+  r.push_back({.input = "folder named like an image",
+               .exports = "Texture_Load",
+               .setup = tinit,
+               .call = load("folder.png"),
+               .expected = "returns 0",
+               .no_gl = true});
+  r.push_back({.input = "FIFO named like an image",
+               .exports = "Texture_Load",
+               .setup = tinit,
+               .call = load("fifo.png"),
+               .expected = "returns 0",
+               .no_gl = true});
+  r.push_back({.input = "PNG named .pict (a refused format)",
+               .exports = "Texture_Load",
+               .setup = tinit,
+               .call = load("png_named.pict"),
+               .expected = "returns 0",
+               .no_gl = true});
+  r.push_back({.input = "image wider than GL's maximum (20000 x 1)",
+               .exports = "Texture_Load",
+               .setup = tinit,
+               .call = load("24bpp_20000x1.png"),
+               .expected = "returns 0"});
+  r.push_back({.input = "no extension / text named .png / PNG named .bmp",
+               .exports = "Texture_Load",
+               .setup = tinit,
+               .call =
+                   [=](Ctx &c) {
+                     const std::string a = load("noextension")(c), b = load("text.png")(c),
+                                       d = load("png_named.bmp")(c);
+                     return a == b && b == d ? a : a + " / " + b + " / " + d;
+                   },
+               .expected = "returns 0",
+               .no_gl = true});
   for (const char *name : {"trunc_half_24bpp_7x5.png", "trunc_half_24bpp_7x5.bmp", "trunc_half_24bpp_7x5.tga",
                            "trunc_lastbyte_8bpp_7x5.bmp", "corrupt_head_24bpp_7x5.png", "corrupt_mid_24bpp_7x5.png",
                            "corrupt_head_24bpp_7x5.bmp", "corrupt_head_32bpp_7x5.tga"}) {
     static std::vector<std::string> labels;
     labels.push_back(std::string(std::strncmp(name, "trunc", 5) == 0 ? "truncated " : "corrupted ") + name);
-    r.push_back({labels.back().c_str(), "Texture_Load", tinit, load(name), state_only, "", false});
+    r.push_back({.input = labels.back().c_str(),
+                 .exports = "Texture_Load",
+                 .setup = tinit,
+                 .call = load(name),
+                 .expected = ""});
   }
   // Files under the repository's test data: the damaged files the image
   // fuzzer found, and valid files of the formats the loader refuses.
@@ -433,32 +589,56 @@ void texture_rows(Rows &r) {
   };
   // The budget, checked on the header before any pixel is decoded, and the
   // blocks that make no pixel, which the decoders never see.
-  r.push_back({"picture of more than 2^25 pixels (an 8193 x 4096 PNG header)", "Texture_Load", tinit,
-               load("budget_8193x4096.png"), state_only, "returns 0", true});
-  r.push_back({"GIF frame of 65535 x 65535 (29 bytes)", "Texture_Load", tinit, load("frame_65535.gif"), state_only,
-               "returns 0", false});
-  r.push_back({"progressive JPEG of 101 scans (the budget is 100)", "Texture_Load", tinit, load("scans_101.jpg"),
-               state_only, "returns 0", true});
-  r.push_back({"damaged thumbnail in a PSD; damaged Exif maker note in a JPEG", "Texture_Load", tinit,
-               [=](Ctx &c) {
-                 const std::string a = load("thumbnail_damaged.psd")(c), b = load("makernote_damaged.jpg")(c);
-                 return a + " / " + b;
-               },
-               state_only, "a 1 x 1 texture, picks in range / a 7 x 5 texture, picks in range", false});
-  r.push_back({"valid TIFF, OpenEXR, JPEG 2000 and PICT files (refused formats)", "Texture_Load", tinit,
-               load_each("valid", {".tif", ".exr", ".j2k", ".jp2", ".pct"}), state_only, "each of 5 returns 0", true});
-  r.push_back({"damaged files the image fuzzer found (tests/data/images/hostile)", "Texture_Load", tinit,
-               load_each("hostile", {}), state_only, "", false});
-  r.push_back({"null bitmap, zero width or height", "Convert_Bitmap", none,
-               [](Ctx &) {
-                 FIBITMAP *b = FreeImage_Allocate(2, 2, 24);
-                 const intptr_t a = fx::Convert_Bitmap(0, 4, 4),
-                                w = fx::Convert_Bitmap(reinterpret_cast<intptr_t>(b), 0, 2),
-                                h = fx::Convert_Bitmap(reinterpret_cast<intptr_t>(b), 2, 0);
-                 FreeImage_Unload(b);
-                 return a == 0 && w == 0 && h == 0 ? std::string("returns 0") : std::string("returns a buffer");
-               },
-               state_only, "returns 0", true});
+  r.push_back({.input = "picture of more than 2^25 pixels (an 8193 x 4096 PNG header)",
+               .exports = "Texture_Load",
+               .setup = tinit,
+               .call = load("budget_8193x4096.png"),
+               .expected = "returns 0",
+               .no_gl = true});
+  r.push_back({.input = "GIF frame of 65535 x 65535 (29 bytes)",
+               .exports = "Texture_Load",
+               .setup = tinit,
+               .call = load("frame_65535.gif"),
+               .expected = "returns 0"});
+  r.push_back({.input = "progressive JPEG of 101 scans (the budget is 100)",
+               .exports = "Texture_Load",
+               .setup = tinit,
+               .call = load("scans_101.jpg"),
+               .expected = "returns 0",
+               .no_gl = true});
+  r.push_back({.input = "damaged thumbnail in a PSD; damaged Exif maker note in a JPEG",
+               .exports = "Texture_Load",
+               .setup = tinit,
+               .call =
+                   [=](Ctx &c) {
+                     const std::string a = load("thumbnail_damaged.psd")(c), b = load("makernote_damaged.jpg")(c);
+                     return a + " / " + b;
+                   },
+               .expected = "a 1 x 1 texture, picks in range / a 7 x 5 texture, picks in range"});
+  r.push_back({.input = "valid TIFF, OpenEXR, JPEG 2000 and PICT files (refused formats)",
+               .exports = "Texture_Load",
+               .setup = tinit,
+               .call = load_each("valid", {".tif", ".exr", ".j2k", ".jp2", ".pct"}),
+               .expected = "each of 5 returns 0",
+               .no_gl = true});
+  r.push_back({.input = "damaged files the image fuzzer found (tests/data/images/hostile)",
+               .exports = "Texture_Load",
+               .setup = tinit,
+               .call = load_each("hostile", {}),
+               .expected = ""});
+  r.push_back({.input = "null bitmap, zero width or height",
+               .exports = "Convert_Bitmap",
+               .call =
+                   [](Ctx &) {
+                     FIBITMAP *b = FreeImage_Allocate(2, 2, 24);
+                     const intptr_t a = fx::Convert_Bitmap(0, 4, 4),
+                                    w = fx::Convert_Bitmap(reinterpret_cast<intptr_t>(b), 0, 2),
+                                    h = fx::Convert_Bitmap(reinterpret_cast<intptr_t>(b), 2, 0);
+                     FreeImage_Unload(b);
+                     return a == 0 && w == 0 && h == 0 ? std::string("returns 0") : std::string("returns a buffer");
+                   },
+               .expected = "returns 0",
+               .no_gl = true});
 }
 
 void particle_rows(Rows &r) {
@@ -470,50 +650,63 @@ void particle_rows(Rows &r) {
     c.emitter = fx::CreateEmitter();
     c.valve = fx::CreateValve();
   };
-  r.push_back({"part with 50,000 particles alive", "part",
-               [=](Ctx &c) {
-                 pinit(c);
-                 fx::Particle_SetAlpha(c.kind, 1, 0);
-                 for (int k = 0; k < 50000; ++k) fx::part(c.kind, 1, 1, 1, 0, 0, 0);
-               },
-               [](Ctx &c) { return returns_h(fx::part(c.kind, 1, 1, 1, 0, 0, 0)); },
-               [](Ctx &) { return particles_drawn(); }, "returns 0", true});
-  r.push_back({"particle without texture after a textured one", "Render_Particle2D",
-               [=](Ctx &c) {
-                 pinit(c);
-                 fx::part(c.kind, 10, 10, 4, 0, 0, 0);
-                 fx::part(c.kind0, 20, 20, 4, 0, 0, 0);
-               },
-               [](Ctx &) {
-                 rec::start();
-                 fx::Render_Particle2D();
-                 const rec::Calls calls = rec::only(rec::take(), {"glBindTexture", "glVertex2f"});
-                 std::string seq;
-                 for (const auto &x : calls) {
-                   const char k =
-                       x.rfind("glBindTexture", 0) == 0 ? (x.find(", 0)") != std::string::npos ? 'u' : 'b') : 'v';
-                   if (k != 'v' || seq.empty() || seq.back() != 'v') seq += k;
-                 }
-                 return std::string(seq.find("bvuv") != std::string::npos || seq.find("bvbuv") != std::string::npos
-                                        ? "drawn with unit 0 unbound"
-                                        : "drawn textured (" + seq + ")");
-               },
-               state_only, "drawn with unit 0 unbound", false});
-  r.push_back({"slot 255, -1, INT_MAX", "Emitter_setValve, Emitter_setParticle", pinit,
-               [](Ctx &c) {
-                 std::string s;
-                 for (int slot : {255, -1, INT32_MAX}) {
-                   const int a = fx::Emitter_setValve(c.emitter, c.valve, slot);
-                   const int b = fx::Emitter_setParticle(c.emitter, c.kind, slot);
-                   if (a != slot || b != slot) s = "returns another value";
-                 }
-                 return s.empty() ? std::string("returns the slot") : s;
-               },
-               [](Ctx &c) {
-                 return returns_h(fx::Emitter_Spawn(c.emitter, 0, 0, 0, 0, 0, 0)) != "returns 0" ? "spawns"
-                                                                                                 : "no spawn";
-               },
-               "returns the slot", true});
+  r.push_back({.input = "part with 50,000 particles alive",
+               .exports = "part",
+               .setup =
+                   [=](Ctx &c) {
+                     pinit(c);
+                     fx::Particle_SetAlpha(c.kind, 1, 0);
+                     for (int k = 0; k < 50000; ++k) fx::part(c.kind, 1, 1, 1, 0, 0, 0);
+                   },
+               .call = [](Ctx &c) { return returns_h(fx::part(c.kind, 1, 1, 1, 0, 0, 0)); },
+               .probe = [](Ctx &) { return particles_drawn(); },
+               .expected = "returns 0",
+               .no_gl = true});
+  r.push_back({.input = "particle without texture after a textured one",
+               .exports = "Render_Particle2D",
+               .setup =
+                   [=](Ctx &c) {
+                     pinit(c);
+                     fx::part(c.kind, 10, 10, 4, 0, 0, 0);
+                     fx::part(c.kind0, 20, 20, 4, 0, 0, 0);
+                   },
+               .call =
+                   [](Ctx &) {
+                     rec::start();
+                     fx::Render_Particle2D();
+                     const rec::Calls calls = rec::only(rec::take(), {"glBindTexture", "glVertex2f"});
+                     std::string seq;
+                     for (const auto &x : calls) {
+                       const char k =
+                           x.rfind("glBindTexture", 0) == 0 ? (x.find(", 0)") != std::string::npos ? 'u' : 'b') : 'v';
+                       if (k != 'v' || seq.empty() || seq.back() != 'v') seq += k;
+                     }
+                     return std::string(seq.find("bvuv") != std::string::npos || seq.find("bvbuv") != std::string::npos
+                                            ? "drawn with unit 0 unbound"
+                                            : "drawn textured (" + seq + ")");
+                   },
+               .expected = "drawn with unit 0 unbound",
+               .records_gl = true});
+  r.push_back({.input = "slot 255, -1, INT_MAX",
+               .exports = "Emitter_setValve, Emitter_setParticle",
+               .setup = pinit,
+               .call =
+                   [](Ctx &c) {
+                     std::string s;
+                     for (int slot : {255, -1, INT32_MAX}) {
+                       const int a = fx::Emitter_setValve(c.emitter, c.valve, slot);
+                       const int b = fx::Emitter_setParticle(c.emitter, c.kind, slot);
+                       if (a != slot || b != slot) s = "returns another value";
+                     }
+                     return s.empty() ? std::string("returns the slot") : s;
+                   },
+               .probe =
+                   [](Ctx &c) {
+                     return returns_h(fx::Emitter_Spawn(c.emitter, 0, 0, 0, 0, 0, 0)) != "returns 0" ? "spawns"
+                                                                                                     : "no spawn";
+                   },
+               .expected = "returns the slot",
+               .no_gl = true});
 }
 
 void mesh_rows(Rows &r) {
@@ -522,61 +715,88 @@ void mesh_rows(Rows &r) {
     c.surface = fx::Surface_Make();
     fx::Entity_Surface(c.entity, c.surface, 0);
   };
-  r.push_back({"slot -1, 2555, INT_MAX, INT_MIN", "Entity_Surface", minit,
-               [](Ctx &c) {
-                 const intptr_t s2 = fx::Surface_Make();
-                 for (int slot : {-1, 2555, INT32_MAX, INT32_MIN}) fx::Entity_Surface(c.entity, s2, slot);
-                 return std::string("nothing");
-               },
-               [](Ctx &c) { return surfaces_of(c.entity); }, "nothing", true});
-  r.push_back({"a 2556th surface", "Entity_Surface",
-               [=](Ctx &c) {
-                 minit(c);
-                 for (int k = 1; k < 2555; ++k) fx::Entity_Surface(c.entity, c.surface, k);
-               },
-               [](Ctx &c) {
-                 fx::Entity_Surface(c.entity, fx::Surface_Make(), 2555);
-                 return std::string(fx::Entity_GetSurface(c.entity, 2554) == c.surface ? "nothing"
-                                                                                       : "slot 2554 replaced");
-               },
-               [](Ctx &c) { return surfaces_of(c.entity); }, "nothing", true});
-  r.push_back({"slot -1, 2555, INT_MAX", "Entity_GetSurface", minit,
-               [](Ctx &c) {
-                 const intptr_t s = fx::Entity_GetSurface(c.entity, -1) | fx::Entity_GetSurface(c.entity, 2555) |
-                                    fx::Entity_GetSurface(c.entity, INT32_MAX);
-                 return s == 0 ? std::string("returns 0") : std::string("returns a handle");
-               },
-               state_only, "returns 0", true});
-  r.push_back({"set 128, -1, INT_MAX", "Surface_SetCoords", minit,
-               [](Ctx &c) {
-                 static float coords[3] = {0, 0, 0};
-                 bool all = true;
-                 for (int set : {128, -1, INT32_MAX})
-                   all = all && fx::Surface_SetCoords(c.surface, reinterpret_cast<intptr_t>(coords), set) == set;
-                 return std::string(all ? "returns the set" : "returns another value");
-               },
-               [](Ctx &c) {
-                 fx::Surface_GenTangents(c.surface);  // set 0 is still empty: nothing generated
-                 return std::string(fx::Surface_GetTangents(c.surface) ? "tangents" : "no tangents");
-               },
-               "returns the set", true});
-  r.push_back({"before any generation", "Surface_GetTangents", minit,
-               [](Ctx &c) { return returns(static_cast<double>(fx::Surface_GetTangents(c.surface))); }, state_only,
-               "returns 0", true});
-  r.push_back({"vertex and triangle counts without their arrays", "Surface_GenTangents",
-               [=](Ctx &c) {
-                 static float coords[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-                 minit(c);
-                 fx::Surface_SetCoords(c.surface, reinterpret_cast<intptr_t>(coords), 0);
-                 fx::Surface_SetVerts(c.surface, 0, 3);
-                 fx::Surface_SetTris(c.surface, 0, 1);
-               },
-               [](Ctx &c) {
-                 fx::Surface_GenTangents(c.surface);
-                 return std::string("nothing");
-               },
-               [](Ctx &c) { return std::string(fx::Surface_GetTangents(c.surface) ? "tangents" : "no tangents"); },
-               "nothing", true});
+  r.push_back({.input = "slot -1, 2555, INT_MAX, INT_MIN",
+               .exports = "Entity_Surface",
+               .setup = minit,
+               .call =
+                   [](Ctx &c) {
+                     const intptr_t s2 = fx::Surface_Make();
+                     for (int slot : {-1, 2555, INT32_MAX, INT32_MIN}) fx::Entity_Surface(c.entity, s2, slot);
+                     return std::string();
+                   },
+               .probe = [](Ctx &c) { return surfaces_of(c.entity); },
+               .expected = "nothing",
+               .no_gl = true});
+  r.push_back({.input = "a 2556th surface",
+               .exports = "Entity_Surface",
+               .setup =
+                   [=](Ctx &c) {
+                     minit(c);
+                     for (int k = 1; k < 2555; ++k) fx::Entity_Surface(c.entity, c.surface, k);
+                   },
+               .call =
+                   [](Ctx &c) {
+                     fx::Entity_Surface(c.entity, fx::Surface_Make(), 2555);
+                     return std::string(fx::Entity_GetSurface(c.entity, 2554) == c.surface ? "nothing"
+                                                                                           : "slot 2554 replaced");
+                   },
+               .probe = [](Ctx &c) { return surfaces_of(c.entity); },
+               .expected = "nothing",
+               .no_gl = true});
+  r.push_back({.input = "slot -1, 2555, INT_MAX",
+               .exports = "Entity_GetSurface",
+               .setup = minit,
+               .call =
+                   [](Ctx &c) {
+                     const intptr_t s = fx::Entity_GetSurface(c.entity, -1) | fx::Entity_GetSurface(c.entity, 2555) |
+                                        fx::Entity_GetSurface(c.entity, INT32_MAX);
+                     return s == 0 ? std::string("returns 0") : std::string("returns a handle");
+                   },
+               .expected = "returns 0",
+               .no_gl = true});
+  r.push_back({.input = "set 128, -1, INT_MAX",
+               .exports = "Surface_SetCoords",
+               .setup = minit,
+               .call =
+                   [](Ctx &c) {
+                     static float coords[3] = {0, 0, 0};
+                     bool all = true;
+                     for (int set : {128, -1, INT32_MAX})
+                       all = all && fx::Surface_SetCoords(c.surface, reinterpret_cast<intptr_t>(coords), set) == set;
+                     return std::string(all ? "returns the set" : "returns another value");
+                   },
+               .probe =
+                   [](Ctx &c) {
+                     fx::Surface_GenTangents(c.surface);  // set 0 is still empty: nothing generated
+                     return std::string(fx::Surface_GetTangents(c.surface) ? "tangents" : "no tangents");
+                   },
+               .expected = "returns the set",
+               .no_gl = true});
+  r.push_back({.input = "before any generation",
+               .exports = "Surface_GetTangents",
+               .setup = minit,
+               .call = [](Ctx &c) { return returns(static_cast<double>(fx::Surface_GetTangents(c.surface))); },
+               .expected = "returns 0",
+               .no_gl = true});
+  r.push_back(
+      {.input = "vertex and triangle counts without their arrays",
+       .exports = "Surface_GenTangents",
+       .setup =
+           [=](Ctx &c) {
+             static float coords[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+             minit(c);
+             fx::Surface_SetCoords(c.surface, reinterpret_cast<intptr_t>(coords), 0);
+             fx::Surface_SetVerts(c.surface, 0, 3);
+             fx::Surface_SetTris(c.surface, 0, 1);
+           },
+       .call =
+           [](Ctx &c) {
+             fx::Surface_GenTangents(c.surface);
+             return std::string();
+           },
+       .probe = [](Ctx &c) { return std::string(fx::Surface_GetTangents(c.surface) ? "tangents" : "no tangents"); },
+       .expected = "nothing",
+       .no_gl = true});
 }
 
 void feedback_rows(Rows &r) {
@@ -595,43 +815,50 @@ void feedback_rows(Rows &r) {
              (mode == GL_RENDER ? "" : "; GL left in feedback mode");
     };
   };
-  r.push_back({"size 0", "tForm_Begin", none, fb(0), state_only, "", false});
-  r.push_back({"size -1", "tForm_Begin", none, fb(-1), state_only, "", false});
-  r.push_back({"size INT_MIN", "tForm_Begin", none, fb(INT32_MIN), state_only, "", false});
-  r.push_back({"size INT_MAX", "tForm_Begin", none, fb(INT32_MAX), state_only, "", false});
-  r.push_back({"tForm_Begin or tForm_Free while in feedback mode", "tForm_Begin, tForm_Free", none,
-               [](Ctx &) {
-                 fx::tForm_Begin(8, 0);
-                 fx::tForm_Begin(8, 0);
-                 fx::tForm_Free();
-                 GLint mode = 0;
-                 glGetIntegerv(GL_RENDER_MODE, &mode);
-                 return std::string(mode == GL_RENDER ? "GL back in render mode" : "GL left in feedback mode");
-               },
-               state_only, "GL back in render mode", false});
-  r.push_back({"index -1, the size, INT_MAX; before tForm_Begin; after tForm_Free", "tForm_X, tForm_Y, tForm_Z", none,
-               [](Ctx &) {
-                 double sum = std::fabs(fx::tForm_X(0)) + std::fabs(fx::tForm_Y(3));
-                 fx::tForm_Begin(4, 0);
-                 fx::Render3D_Point(0, 0, 0);
-                 fx::tForm_End();
-                 for (int i : {-1, 4, INT32_MAX, INT32_MIN})
-                   sum += std::fabs(fx::tForm_X(i)) + std::fabs(fx::tForm_Z(i));
-                 fx::tForm_Free();
-                 sum += std::fabs(fx::tForm_X(0));
-                 return sum == 0 ? std::string("each returns 0.0") : "returns " + num(sum);
-               },
-               state_only, "each returns 0.0", false});
+  r.push_back({.input = "size 0", .exports = "tForm_Begin", .call = fb(0), .expected = ""});
+  r.push_back({.input = "size -1", .exports = "tForm_Begin", .call = fb(-1), .expected = ""});
+  r.push_back({.input = "size INT_MIN", .exports = "tForm_Begin", .call = fb(INT32_MIN), .expected = ""});
+  r.push_back({.input = "size INT_MAX", .exports = "tForm_Begin", .call = fb(INT32_MAX), .expected = ""});
+  r.push_back({.input = "tForm_Begin or tForm_Free while in feedback mode",
+               .exports = "tForm_Begin, tForm_Free",
+               .call =
+                   [](Ctx &) {
+                     fx::tForm_Begin(8, 0);
+                     fx::tForm_Begin(8, 0);
+                     fx::tForm_Free();
+                     GLint mode = 0;
+                     glGetIntegerv(GL_RENDER_MODE, &mode);
+                     return std::string(mode == GL_RENDER ? "GL back in render mode" : "GL left in feedback mode");
+                   },
+               .expected = "GL back in render mode"});
+  r.push_back({.input = "index -1, the size, INT_MAX; before tForm_Begin; after tForm_Free",
+               .exports = "tForm_X, tForm_Y, tForm_Z",
+               .call =
+                   [](Ctx &) {
+                     double sum = std::fabs(fx::tForm_X(0)) + std::fabs(fx::tForm_Y(3));
+                     fx::tForm_Begin(4, 0);
+                     fx::Render3D_Point(0, 0, 0);
+                     fx::tForm_End();
+                     for (int i : {-1, 4, INT32_MAX, INT32_MIN})
+                       sum += std::fabs(fx::tForm_X(i)) + std::fabs(fx::tForm_Z(i));
+                     fx::tForm_Free();
+                     sum += std::fabs(fx::tForm_X(0));
+                     return sum == 0 ? std::string("each returns 0.0") : "returns " + num(sum);
+                   },
+               .expected = "each returns 0.0"});
   r.push_back(
-      {"before Texture_InitSystem", "tForm_PointI", none,
-       [](Ctx &c) {
-         const float before[3] = {c.vec[0], c.vec[1], c.vec[2]};
-         const intptr_t v = fx::tForm_PointI(reinterpret_cast<intptr_t>(c.vec), reinterpret_cast<intptr_t>(c.mat));
-         return std::string(v == reinterpret_cast<intptr_t>(c.vec) && std::memcmp(before, c.vec, sizeof before) == 0
-                                ? "returns the vector, writes nothing"
-                                : "changes something");
-       },
-       state_only, "returns the vector, writes nothing", true});
+      {.input = "before Texture_InitSystem",
+       .exports = "tForm_PointI",
+       .call =
+           [](Ctx &c) {
+             const float before[3] = {c.vec[0], c.vec[1], c.vec[2]};
+             const intptr_t v = fx::tForm_PointI(reinterpret_cast<intptr_t>(c.vec), reinterpret_cast<intptr_t>(c.mat));
+             return std::string(v == reinterpret_cast<intptr_t>(c.vec) && std::memcmp(before, c.vec, sizeof before) == 0
+                                    ? "returns the vector, writes nothing"
+                                    : "changes something");
+           },
+       .expected = "returns the vector, writes nothing",
+       .no_gl = true});
 }
 
 Rows rows() {
@@ -645,11 +872,25 @@ Rows rows() {
   return r;
 }
 
+// What a child reported: its fields in order, or how it died.
+struct ChildResult {
+  std::vector<std::string> fields;
+  std::string death;  // empty when it ran to the end
+  const std::string &operator[](size_t k) const {
+    static const std::string empty;
+    return k < fields.size() ? fields[k] : empty;
+  }
+};
+
 // Runs f in a child with a fresh GL context and the libraries' statics at
-// their load values; returns what it printed, or how it died.
-std::string in_child(const std::function<std::string()> &f) {
+// their load values; the fields it returns come back length-prefixed.
+ChildResult in_child(const std::function<std::vector<std::string>()> &f) {
+  ChildResult r;
   int fds[2];
-  if (::pipe(fds) != 0) return "pipe failed";
+  if (::pipe(fds) != 0) {
+    r.death = "pipe failed";
+    return r;
+  }
   std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -657,7 +898,8 @@ std::string in_child(const std::function<std::string()> &f) {
     alarm(120);
     if (!fxtest::make_context()) _exit(4);
     fxtest::ortho_host_pixels();
-    const std::string s = f();
+    std::string s;
+    for (const std::string &field : f()) s += std::to_string(field.size()) + ":" + field;
     if (::write(fds[1], s.data(), s.size()) < 0) _exit(5);
     _exit(0);
   }
@@ -674,9 +916,17 @@ std::string in_child(const std::function<std::string()> &f) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (WIFSIGNALED(status)) return "\x01killed by signal " + std::to_string(WTERMSIG(status));
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "\x01exit status " + std::to_string(WEXITSTATUS(status));
-  return out;
+  if (WIFSIGNALED(status)) r.death = "killed by signal " + std::to_string(WTERMSIG(status));
+  else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    r.death = "exit status " + std::to_string(WEXITSTATUS(status));
+  for (size_t pos = 0; r.death.empty() && pos < out.size();) {
+    const size_t colon = out.find(':', pos);
+    if (colon == std::string::npos) break;
+    const size_t n = std::stoul(out.substr(pos, colon - pos));
+    r.fields.push_back(out.substr(colon + 1, n));
+    pos = colon + 1 + n;
+  }
+  return r;
 }
 
 std::string cell(const std::string &s) {
@@ -819,7 +1069,6 @@ int print_table(const Inputs &in, const std::string &check_file) {
       md << "| " << cell(row.input) << " | " << cell(row.exports) << " | (not built: " << missing << ") | - |\n";
       continue;
     }
-    const std::string sep = "\x02";
     auto prepare = [&](Ctx &c) {
       if (row.loader) {
         fx::glInitExt();
@@ -827,13 +1076,14 @@ int print_table(const Inputs &in, const std::string &check_file) {
       }
       row.setup(c);
     };
-    const std::string control = in_child([&] {
+    enum { kProbe };
+    const ChildResult control = in_child([&] {
       Ctx c{in};
       prepare(c);
-      const std::string before = gl_state();
-      return before + sep + row.probe(c);
+      return std::vector<std::string>{row.probe(c)};
     });
-    const std::string test = in_child([&] {
+    enum { kResult, kGlCalls, kBefore, kAfter, kTestProbe };
+    const ChildResult test = in_child([&] {
       Ctx c{in};
       prepare(c);
       const std::string before = gl_state();
@@ -841,28 +1091,24 @@ int print_table(const Inputs &in, const std::string &check_file) {
       const std::string result = row.call(c);
       const size_t gl_calls = rec::take().size();
       const std::string after = gl_state();
-      return result + sep + std::to_string(gl_calls) + sep + after + sep + row.probe(c) + sep + before;
+      return std::vector<std::string>{result, std::to_string(gl_calls), before, after, row.probe(c)};
     });
     std::string result, changes;
     bool ok = true;
-    if (!test.empty() && test[0] == '\x01') {
-      result = "**" + test.substr(1) + "**";
+    if (!test.death.empty() || !control.death.empty()) {
+      result = "**" + (test.death.empty() ? "control run: " + control.death : test.death) + "**";
       changes = "-";
       ok = false;
     } else {
-      std::vector<std::string> t, k;
-      std::stringstream ts(test), ks(control);
-      for (std::string part; std::getline(ts, part, '\x02');) t.push_back(part);
-      for (std::string part; std::getline(ks, part, '\x02');) k.push_back(part);
-      while (t.size() < 5) t.push_back("");
-      while (k.size() < 2) k.push_back("");
-      result = t[0];
-      // A row that watches its own calls with the recorder leaves none here.
-      const bool watches = result.find("glAlphaFunc") != std::string::npos || result.find("drawn") != std::string::npos;
-      const bool no_gl = t[1] == "0" && !watches;
-      const bool gl_same = t[2] == t[4];
-      const bool probe_same = t[3] == k[1];
-      changes = (probe_same ? "yes" : "no: afterwards " + t[3] + " instead of " + k[1]);
+      const bool no_gl = test[kGlCalls] == "0" && !row.records_gl;
+      const bool gl_same = test[kBefore] == test[kAfter];
+      const bool probe_same = test[kTestProbe] == control[kProbe];
+      result = test[kResult];
+      if (result.empty())
+        result = gl_same && (no_gl || row.records_gl) ? "nothing"
+                 : gl_same                            ? test[kGlCalls] + " GL calls"
+                                                      : "changes the GL state";
+      changes = (probe_same ? "yes" : "no: afterwards " + test[kTestProbe] + " instead of " + control[kProbe]);
       if (no_gl) changes += "; no GL call";
       else if (!gl_same) changes += "; GL state changes";
       if (row.no_gl && !no_gl) ok = false;
