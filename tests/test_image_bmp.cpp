@@ -23,6 +23,7 @@
 #include "texture/formats/table.h"
 #include "texture_images.h"
 #include "texture_support.h"
+#include "refusal.h"
 
 using namespace texture_test;
 
@@ -222,6 +223,5 @@ TEST_F(ImageBmp, EveryGoodFileLoadsAsItsPicture) {
 
 TEST_F(ImageBmp, DamagedFilesDoNotLoad) {
   fx::Texture_InitSystem();
-  for (const std::string &name : fixtures(false))
-    EXPECT_EQ(fx::Texture_Load((kDir + name + ".bmp").c_str()), 0) << name;
+  for (const std::string &name : fixtures(false)) EXPECT_TRUE(refusal_test::refused(kDir + name + ".bmp"));
 }

@@ -18,6 +18,7 @@
 #include "fx.h"
 #include "gl_context.h"
 #include "recorder.h"
+#include "refusal.h"
 #include "texture_images.h"
 #include "texture_support.h"
 
@@ -250,11 +251,8 @@ TEST_F(GLTest, DamagedFilesOfTheFragileFormatsGiveZeroAndNoTexture) {
   for (const Hostile &h : hostile_files()) {
     const std::string file = dir.path(h.name);
     write_file(file, h.bytes);
-    rec::start();
-    EXPECT_EQ(fx::Texture_Load(file.c_str()), 0) << h.name;
-    EXPECT_EQ(fx::Texture_LoadAdv(file.c_str(), 1), 0) << h.name;
-    // Refused on their bytes alone, before GL is asked anything.
-    EXPECT_EQ(rec::take(), rec::Calls{}) << h.name;
+    // Refused by the format's check on their bytes alone, before GL is asked anything.
+    EXPECT_TRUE(refusal_test::refused(file, h.bytes));
   }
 #ifdef HOSTILE_TEST_LSAN
   EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "see the leak report above";
@@ -288,9 +286,7 @@ TEST_F(GLTest, PicturesNamedAsAnotherFormatGiveZero) {
         "picture.koa", "picture.wbmp", "picture.psd", "picture.dds", "picture.ico", "picture.pcx", "picture.ppm"}) {
     const std::string file = dir.path(name);
     write_file(file, png);
-    rec::start();
-    EXPECT_EQ(fx::Texture_Load(file.c_str()), 0) << name;
-    EXPECT_EQ(rec::take(), rec::Calls{}) << name;
+    EXPECT_TRUE(refusal_test::refused(file, png));
   }
   // The same bytes under their own name load.
   const std::string own = dir.path("picture.png");

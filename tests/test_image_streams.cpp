@@ -28,6 +28,7 @@
 #include "texture/formats/table.h"
 #include "texture_images.h"
 #include "texture_support.h"
+#include "refusal.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #  define STREAMS_TEST_LSAN 1
@@ -909,9 +910,7 @@ TEST_F(GLTest, GifShortOfItsRowsGivesNoTexture) {
   FreeImage_Unload(dib);
   const std::string file = dir.path("short.gif");
   write_file(file, gif);
-  rec::start();
-  EXPECT_EQ(fx::Texture_Load(file.c_str()), 0);
-  EXPECT_EQ(rec::take(), rec::Calls{});
+  EXPECT_TRUE(refusal_test::refused(file));
   // Whole, and interlaced pictures of 2 and 5 rows, load with their pixels.
   for (const GifFrame &f :
        {GifFrame{6, 5, gif_index}, GifFrame{6, 2, gif_index, true}, GifFrame{6, 5, gif_index, true}}) {

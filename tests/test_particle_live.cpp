@@ -197,7 +197,22 @@ TEST_F(GLEWTest, SetAlphaOnALiveHandleChangesThatParticleAlone) {
   EXPECT_EQ(drawn_x(), (std::vector<float>{2})) << "0.5 - 2 x 0.25 is below 0.02";
 }
 
-TEST(LiveParticles, UpdateStraightAfterLoadDoesNothing) { fx::Particle_Update(); }
+// Works without a GL context: the list is empty at load, and an update of
+// it makes no GL call and leaves it empty, with room for exactly 50,000.
+TEST(LiveParticles, UpdateStraightAfterLoadDoesNothing) {
+  rec::start();
+  fx::Particle_Update();
+  EXPECT_EQ(rec::take(), rec::Calls{});
+  const ofx_handle k = kind(1, 0.5f);  // two updates each
+  const ofx_handle p = at(k, 10, 1);
+  ASSERT_NE(p, 0);
+  fx::Particle_Update();
+  EXPECT_EQ(particle(p).x, 11.0) << "the first spawn is the list's only entry, advanced once";
+  for (int i = 1; i < 50000; ++i) ASSERT_NE(at(k, 0), 0) << "spawn " << i + 1;
+  EXPECT_EQ(at(k, 0), 0) << "the 50,001st";
+  fx::Particle_Update();  // the list empty again for the tests after this one
+  fx::Particle_Update();
+}
 
 // Works without a GL context: spawning and updating make no GL call.
 TEST(LiveParticles, AFullListTakesNoMoreAndStaysConsistent) {

@@ -76,14 +76,6 @@ std::vector<Rgba8> client_copy(ofx_handle t) {
   return out;
 }
 
-std::vector<Rgba8> level0(GLuint name, int width, int height) {
-  std::vector<Rgba8> out(size_t(width) * height);
-  glBindTexture(GL_TEXTURE_2D, name);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
-  return out;
-}
-
 GLint level_int(int level, GLenum what) {
   GLint v = 0;
   glGetTexLevelParameteriv(GL_TEXTURE_2D, level, what, &v);

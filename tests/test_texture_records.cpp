@@ -20,14 +20,6 @@ using namespace texture_test;
 
 namespace {
 
-std::vector<Rgba8> level0(GLuint name, int width, int height) {
-  std::vector<Rgba8> out(size_t(width) * height);
-  glBindTexture(GL_TEXTURE_2D, name);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
-  return out;
-}
-
 GLint internal_format(GLuint name) {
   GLint v = 0;
   glBindTexture(GL_TEXTURE_2D, name);

@@ -6,9 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "fx.h"
 #include "held.h"
+#include "texture_images.h"
 
 namespace texture_test {
 
@@ -71,6 +73,15 @@ inline std::array<float, 16> texture_matrix() {
   std::array<float, 16> m{};
   glGetFloatv(GL_TEXTURE_MATRIX, m.data());
   return m;
+}
+
+// Level 0 of GL texture `name`, read back as GL holds it.
+inline std::vector<Rgba8> level0(GLuint name, int width, int height) {
+  std::vector<Rgba8> out(size_t(width) * height);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+  return out;
 }
 
 }  // namespace texture_test
