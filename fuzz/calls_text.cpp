@@ -300,7 +300,8 @@ bool parse_calls(const Inputs &in, const std::string &text, std::vector<Call> &c
                      10, first))
         return bad("bad handle name " + made);
       last = first;
-      if (dots != std::string::npos && !parse_int(made.substr(dots + 3), 10, last)) return bad("bad handle name " + made);
+      if (dots != std::string::npos && !parse_int(made.substr(dots + 3), 10, last))
+        return bad("bad handle name " + made);
       if (last - first + 1 != static_cast<long long>(c.repeat)) return bad("one name per repetition expected");
       const uint64_t index = calls.size();
       for (long long r = 0; r <= last - first; ++r)
