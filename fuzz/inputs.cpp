@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "harness.h"
+#include "test_pictures.h"
 
 namespace fuzz {
 namespace {
@@ -27,43 +28,6 @@ void write_all(const std::string &path, const std::vector<unsigned char> &bytes)
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
-
-// A 24-bit picture with every channel varying, some pure black pixels (the
-// colour key) and some near-black ones.
-FIBITMAP *picture(int w, int h) {
-  FIBITMAP *dib = FreeImage_Allocate(w, h, 24);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      RGBQUAD c{};
-      const int k = x * 7 + y * 13;
-      c.rgbRed = static_cast<BYTE>(k * 5);
-      c.rgbGreen = static_cast<BYTE>(255 - k * 3);
-      c.rgbBlue = static_cast<BYTE>((x ^ y) * 40);
-      if (k % 5 == 0) c.rgbRed = c.rgbGreen = c.rgbBlue = 0;
-      if (k % 7 == 1) c = RGBQUAD{0, 0, 1, 0};
-      FreeImage_SetPixelColor(dib, x, y, &c);
-    }
-  return dib;
-}
-
-struct Depth {
-  const char *tag;
-  FIBITMAP *(*convert)(FIBITMAP *);
-};
-
-FIBITMAP *to1(FIBITMAP *d) { return FreeImage_Threshold(d, 100); }
-FIBITMAP *to4(FIBITMAP *d) { return FreeImage_ConvertTo4Bits(d); }
-FIBITMAP *to8(FIBITMAP *d) { return FreeImage_ColorQuantize(d, FIQ_WUQUANT); }
-FIBITMAP *grey8(FIBITMAP *d) { return FreeImage_ConvertToGreyscale(d); }
-FIBITMAP *to555(FIBITMAP *d) { return FreeImage_ConvertTo16Bits555(d); }
-FIBITMAP *to565(FIBITMAP *d) { return FreeImage_ConvertTo16Bits565(d); }
-FIBITMAP *to24(FIBITMAP *d) { return FreeImage_Clone(d); }
-FIBITMAP *to32(FIBITMAP *d) { return FreeImage_ConvertTo32Bits(d); }
-FIBITMAP *grey16(FIBITMAP *d) { return FreeImage_ConvertToUINT16(d); }
-FIBITMAP *rgb48(FIBITMAP *d) { return FreeImage_ConvertToRGB16(d); }
-
-const Depth depths[] = {{"1bpp", to1},       {"4bpp", to4},   {"8bpp", to8},   {"grey8", grey8},   {"16bpp555", to555},
-                        {"16bpp565", to565}, {"24bpp", to24}, {"32bpp", to32}, {"grey16", grey16}, {"rgb48", rgb48}};
 
 struct Format {
   FREE_IMAGE_FORMAT fif;
@@ -115,9 +79,9 @@ Inputs make_inputs() {
   const Size sizes[] = {{1, 1}, {7, 5}, {4096, 1}, {1, 300}};
   std::vector<std::string> sources;  // whole images to truncate and corrupt
   for (const Size &s : sizes) {
-    FIBITMAP *base = picture(s.w, s.h);
-    for (const Depth &d : depths) {
-      FIBITMAP *dib = d.convert(base);
+    FIBITMAP *base = fxtest::test_picture(s.w, s.h);
+    for (const fxtest::Depth &d : fxtest::kDepths) {
+      FIBITMAP *dib = d.make(base);
       if (dib == nullptr) continue;
       const unsigned bpp = FreeImage_GetBPP(dib);
       const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib);
@@ -137,7 +101,7 @@ Inputs make_inputs() {
     FreeImage_Unload(base);
   }
   {  // wider than GL takes a texture
-    FIBITMAP *dib = picture(20000, 1);
+    FIBITMAP *dib = fxtest::test_picture(20000, 1);
     FreeImage_Save(FIF_PNG, dib, (in.dir + "/24bpp_20000x1.png").c_str(), 0);
     FreeImage_Unload(dib);
     add("24bpp_20000x1.png");

@@ -15,6 +15,7 @@
 #include "gl_context.h"
 #include "texture_images.h"
 #include "texture_support.h"
+#include "test_pictures.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #  define IMAGE_TEST_LSAN 1
@@ -32,40 +33,6 @@ using texture_test::held;
 using texture_test::ImageDir;
 
 namespace {
-
-// A picture with varied channels, pure black pixels (the colour key) and
-// near-black ones.
-FIBITMAP *picture(int w, int h) {
-  FIBITMAP *dib = FreeImage_Allocate(w, h, 24);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const int k = x * 7 + y * 13;
-      RGBQUAD c{static_cast<BYTE>((x ^ y) * 40), static_cast<BYTE>(255 - k * 3), static_cast<BYTE>(k * 5), 0};
-      if (k % 5 == 0) c = RGBQUAD{0, 0, 0, 0};
-      if (k % 7 == 1) c = RGBQUAD{0, 0, 1, 0};
-      FreeImage_SetPixelColor(dib, x, y, &c);
-    }
-  return dib;
-}
-
-struct Depth {
-  const char *name;
-  FIBITMAP *(*make)(FIBITMAP *);
-};
-
-const Depth kDepths[] = {
-    {"1-bit", [](FIBITMAP *d) { return FreeImage_Threshold(d, 100); }},
-    {"4-bit palette", [](FIBITMAP *d) { return FreeImage_ConvertTo4Bits(d); }},
-    {"8-bit palette", [](FIBITMAP *d) { return FreeImage_ColorQuantize(d, FIQ_WUQUANT); }},
-    {"8-bit grey", [](FIBITMAP *d) { return FreeImage_ConvertToGreyscale(d); }},
-    {"16-bit 555", [](FIBITMAP *d) { return FreeImage_ConvertTo16Bits555(d); }},
-    {"16-bit 565", [](FIBITMAP *d) { return FreeImage_ConvertTo16Bits565(d); }},
-    {"24-bit", [](FIBITMAP *d) { return FreeImage_Clone(d); }},
-    {"32-bit", [](FIBITMAP *d) { return FreeImage_ConvertTo32Bits(d); }},
-    {"16-bit grey", [](FIBITMAP *d) { return FreeImage_ConvertToUINT16(d); }},
-    {"48-bit", [](FIBITMAP *d) { return FreeImage_ConvertToRGB16(d); }},
-    {"64-bit", [](FIBITMAP *d) { return FreeImage_ConvertToRGBA16(d); }},
-};
 
 struct Format {
   FREE_IMAGE_FORMAT fif;
@@ -142,8 +109,8 @@ Files make_files(const ImageDir &dir) {
     int w, h;
   };
   for (const Size s : {Size{1, 1}, Size{5, 3}, Size{4096, 1}}) {
-    FIBITMAP *base = picture(s.w, s.h);
-    for (const Depth &d : kDepths) {
+    FIBITMAP *base = fxtest::test_picture(s.w, s.h);
+    for (const fxtest::Depth &d : fxtest::kDepths) {
       FIBITMAP *dib = d.make(base);
       if (dib == nullptr) continue;
       for (const Format &fmt : kFormats) {
