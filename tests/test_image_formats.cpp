@@ -141,10 +141,10 @@ TEST_F(GLTest, EveryFormatFreeImageWritesLoadsAsFreeImageReadsIt) {
 
 TEST_F(GLTest, ReadOnlyFormatsLoadAsFreeImageReadsThem) {
   fx::Texture_InitSystem();
-  for (const char *name :
-       {"picture.cut", "picture.koa", "picture.lbm", "picture.pcx", "picture24.pcx", "picture.ras", "picture.sgi",
-        "picture.xbm", "picture.dds", "picture_dxt1.dds", "picture.mng", "picture.psd", "picture_rle.psd"}) {
-    const std::string file = std::string(FX_TEST_DATA_DIR) + "/images/" + name;
+  for (const char *name : {"picture.cut", "picture.koa", "picture.lbm", "picture.iff", "picture.pcx", "picture24.pcx",
+                           "picture.ras", "picture.sgi", "picture_rle.rgb", "picture.xbm", "picture.dds",
+                           "picture_dxt1.dds", "picture.mng", "picture.psd", "picture_rle.psd"}) {
+    const std::string file = std::string(FX_TEST_DATA_DIR) + "/images/valid/" + name;
     if (!FreeImage_FIFSupportsReading(FreeImage_GetFIFFromFilename(file.c_str()))) {
       // Formats this FreeImage knows by name only (MNG in the Windows lane).
       EXPECT_EQ(fx::Texture_Load(file.c_str()), 0) << name;
@@ -169,9 +169,9 @@ TEST_F(GLTest, TrueColourFixturesShowTheirPicture) {
                         {0, 2, {200, 200, 200, 255}},
                         {2, 2, {1, 0, 0, 255}},
                         {1, 1, {255, 0, 255, 255}}};
-  for (const char *name : {"picture24.pcx", "picture.ras", "picture.sgi", "picture.dds", "picture.mng", "picture.psd",
-                           "picture_rle.psd"}) {
-    const std::string file = std::string(FX_TEST_DATA_DIR) + "/images/" + name;
+  for (const char *name : {"picture24.pcx", "picture.ras", "picture.sgi", "picture_rle.rgb", "picture.dds",
+                           "picture.mng", "picture.psd", "picture_rle.psd"}) {
+    const std::string file = std::string(FX_TEST_DATA_DIR) + "/images/valid/" + name;
     if (!FreeImage_FIFSupportsReading(FreeImage_GetFIFFromFilename(file.c_str()))) continue;
     const ofx_handle t = held(fx::Texture_Load(file.c_str()));
     ASSERT_NE(t, 0) << name;

@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
 """Writes the small image files of the formats FreeImage reads but cannot
-write, each laid out by hand from its format's public description. The files
-are committed; run this again only to change them:
+write (CUT, Koala, ILBM, PCX, Sun raster, SGI, XBM, DDS, MNG and PSD), each
+laid out by hand from its format's public description: the one generator of
+such files, for the tests and as the image fuzzer's seeds. They go into
+valid/ beside the files FreeImage writes (fuzz/images/make_seeds.cpp) and are
+committed; run this again only to change them:
 
-    python3 tests/data/images/make_images.py tests/data/images
+    python3 tests/data/images/make_images.py            # writes valid/
+    python3 tests/data/images/make_images.py --check    # exit 1 if they differ
 """
 import os
 import struct
@@ -110,17 +114,24 @@ def ras():
     return struct.pack(">8I", 0x59A66A95, W, H, 24, len(rows), 1, 0, 0) + rows
 
 
-def sgi():
-    # SGI image: a 512-byte header, then uncompressed channel planes, each
-    # from the bottom row up.
-    h = struct.pack(">HBBHHHHII4x", 474, 0, 1, 3, W, H, 3, 0, 255)
+def sgi(rle=False):
+    # SGI image: a 512-byte header, then channel planes, each from the bottom
+    # row up: uncompressed, or run-length rows (here one literal packet and
+    # the ending 0 each) after tables of row offsets and lengths.
+    h = struct.pack(">HBBHHHHII4x", 474, 1 if rle else 0, 1, 3, W, H, 3, 0, 255)
     h += b"fixture".ljust(80, b"\x00") + struct.pack(">I", 0)
     h += bytes(512 - len(h))
-    planes = b""
-    for ch in range(3):
-        for row in reversed(PICTURE):
-            planes += bytes(c[ch] for c in row)
-    return h + planes
+    rows = [bytes(c[ch] for c in row) for ch in range(3) for row in reversed(PICTURE)]
+    if not rle:
+        return h + b"".join(rows)
+    packed = [bytes([0x80 | len(r)]) + r + b"\x00" for r in rows]
+    start = len(h) + 8 * len(rows)
+    offsets, at = [], start
+    for p in packed:
+        offsets.append(at)
+        at += len(p)
+    return (h + struct.pack(">%dI" % len(rows), *offsets) + struct.pack(">%dI" % len(rows), *map(len, packed)) +
+            b"".join(packed))
 
 
 def xbm():
@@ -181,13 +192,37 @@ def psd(rle):
 
 
 FILES = {
-    "picture.cut": cut, "picture.koa": koala, "picture.lbm": ilbm, "picture.pcx": pcx8, "picture24.pcx": pcx24,
-    "picture.ras": ras, "picture.sgi": sgi, "picture.xbm": xbm, "picture.dds": dds32, "picture_dxt1.dds": dds_dxt1,
-    "picture.mng": mng, "picture.psd": lambda: psd(False), "picture_rle.psd": lambda: psd(True),
+    "picture.cut": cut, "picture.koa": koala, "picture.lbm": ilbm, "picture.iff": ilbm, "picture.pcx": pcx8,
+    "picture24.pcx": pcx24, "picture.ras": ras, "picture.sgi": sgi, "picture_rle.rgb": lambda: sgi(True),
+    "picture.xbm": xbm, "picture.dds": dds32, "picture_dxt1.dds": dds_dxt1, "picture.mng": mng,
+    "picture.psd": lambda: psd(False), "picture_rle.psd": lambda: psd(True),
 }
 
-if __name__ == "__main__":
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+
+def main(argv):
+    check = "--check" in argv
+    args = [a for a in argv if a != "--check"]
+    out = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "valid")
+    differ = []
     for name, make in FILES.items():
-        with open(os.path.join(out, name), "wb") as f:
-            f.write(make())
+        path = os.path.join(out, name)
+        data = make()
+        if check:
+            try:
+                with open(path, "rb") as f:
+                    same = f.read() == data
+            except OSError:
+                same = False
+            if not same:
+                differ.append(name)
+        else:
+            with open(path, "wb") as f:
+                f.write(data)
+    if differ:
+        print("not as make_images.py writes them, in %s: %s" % (out, ", ".join(differ)))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
