@@ -7,7 +7,7 @@
 # target update-headers rewrites it.
 set(ORVANE_EXPORTS_PY ${PROJECT_SOURCE_DIR}/codegen/exports.py)
 set(ORVANE_LINK_DEF_PY ${PROJECT_SOURCE_DIR}/codegen/link_def.py)
-set(ORVANE_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+set(ORVANE_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
 if(NOT TARGET update-headers)
   add_custom_target(update-headers)
 endif()
@@ -63,7 +63,7 @@ function(orvane_exports target list lib prefix)
       BYPRODUCTS ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/${lib}.lib
       COMMENT "Import libraries of ${lib}.dll"
       VERBATIM)
-    install(FILES ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/${lib}.lib DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    set_property(GLOBAL APPEND PROPERTY ORVANE_EXPORT_INSTALL_FILES ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/${lib}.lib)
   else()
     target_link_options(${target} PRIVATE -Wl,--version-script=${gen}/${lib}.ver -Wl,--no-undefined)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${gen}/${lib}.ver)
@@ -104,7 +104,6 @@ function(orvane_export_table)
     DEPENDS ${deps} ${ORVANE_EXPORTS_PY}
     COMMENT "Generating the export table")
   add_custom_target(export_table ALL DEPENDS ${json})
-  install(FILES ${json} DESTINATION ${CMAKE_INSTALL_DATADIR}/OrvaneFx)
   set(bindings ${PROJECT_SOURCE_DIR}/bindings/python)
   add_custom_target(update-export-table
     COMMAND ${Python3_EXECUTABLE} ${ORVANE_EXPORTS_PY} ${args} --json ${PROJECT_SOURCE_DIR}/docs/exports.json
@@ -113,4 +112,15 @@ function(orvane_export_table)
   add_dependencies(update-headers update-export-table)
   string(REPLACE ";" "|" args "${args}")
   set_property(GLOBAL PROPERTY ORVANE_EXPORT_TABLE_ARGS "${args}")
+endfunction()
+
+# orvane_install_exports()
+# Install rules for what the functions above make that ships: exports.json,
+# and on Windows each library's import library for Microsoft's linker.
+function(orvane_install_exports)
+  install(FILES ${ORVANE_GENERATED_DIR}/exports.json DESTINATION ${CMAKE_INSTALL_DATADIR}/OrvaneFx)
+  get_property(libs GLOBAL PROPERTY ORVANE_EXPORT_INSTALL_FILES)
+  if(libs)
+    install(FILES ${libs} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  endif()
 endfunction()

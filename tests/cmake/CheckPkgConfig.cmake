@@ -2,7 +2,8 @@
 # the flags pkg-config gives from the .pc files in PC_DIR, and runs it against
 # the libraries in the libdir those files name. Used on an install into a
 # scratch prefix and on an unpacked .deb, so the files must find their prefix
-# from where they lie. WORK is scratch space.
+# from where they lie. WORK is scratch space; STATIC, when set, links the
+# static archives.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(ENV{PKG_CONFIG_PATH} ${PC_DIR})
@@ -32,9 +33,13 @@ if(NOT EXISTS ${includedir}/OrvaneFx.h OR NOT EXISTS ${includedir}/ZintuFx.h)
 endif()
 
 # OrvaneFx alone brings ZintuFx, whose glInitExt every host calls first, and
-# GL for the host's context; the host's window needs X11 besides.
+# GL for the host's context; the host's window needs X11 besides. Static
+# archives (STATIC set) bring their own imports through --static.
 pc(version --modversion OrvaneFx)
-pc(flags --cflags --libs OrvaneFx x11)
+if(STATIC)
+  set(static_flag --static)
+endif()
+pc(flags --cflags --libs ${static_flag} OrvaneFx x11)
 if(NOT flags MATCHES "-lZintuFx" OR NOT flags MATCHES "-lGL")
   message(FATAL_ERROR "OrvaneFx does not bring ZintuFx and GL: ${flags}")
 endif()
