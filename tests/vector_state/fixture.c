@@ -12,6 +12,14 @@
 #  define AX "%eax"
 #endif
 #define FN(name) #name ":\n"
+/* An aligned 128-bit spill without aligning the stack: sound where the ABI
+ * gives 16 bytes (x86-64), a fault waiting in a 32-bit x86 callee. */
+#if defined(__x86_64__)
+#  define XMM_SPILL clean_xmm_spill_abi16
+#else
+#  define XMM_SPILL unaligned_xmm_spill
+#endif
+#define NAME(x) FN(x)
 #define DIRTY "  vpcmpeqd %ymm0, %ymm0, %ymm0\n"
 
 __asm__(
@@ -34,6 +42,9 @@ __asm__(
     FN(dirty_after_loop) "1:\n  vzeroupper\n" DIRTY "  dec %ecx\n  jnz 1b\n  ret\n"
     FN(dirty_cold) DIRTY "  test %eax, %eax\n  jnz dirty_cold.cold\n  vzeroupper\n  ret\n"
     FN(unaligned_aligned_spill) "  vmovaps %ymm0, -64(" SP ")\n  vzeroupper\n  ret\n"
+    NAME(XMM_SPILL) "  movaps %xmm0, -32(" SP ")\n  ret\n"
+    FN(clean_xmm_realigned) "  push " BP "\n  mov " SP ", " BP "\n  and $-16, " SP "\n  sub $32, " SP "\n"
+    "  movaps %xmm0, (" SP ")\n  leave\n  ret\n"
     "  .section .text.unlikely\n"
     FN(clean_cold.cold) "  vzeroupper\n  ret\n"
     FN(dirty_cold.cold) "  ret\n"
