@@ -128,6 +128,22 @@ ROWS = [
      "BM_SphereInFrustum_Inline", "same arithmetic inlined", None),
     ("CubeFrustumState through the export", "bench_frustum", "BM_CubeFrustumState_Export",
      "BM_CubeFrustumState_Inline", "same arithmetic inlined", None),
+    ("Texture_Load, photo-like 1024x1024 JPEG, RGB", "bench_texture_load",
+     "BM_Load/jpeg_1024_rgb:lib_ns", "BM_Load/jpeg_1024_rgb:ref_ns", "FreeImage_Load of the same file", 1.9),
+    ("Texture_Load, photo-like 2048x2048 JPEG, RGB", "bench_texture_load",
+     "BM_Load/jpeg_2048_rgb:lib_ns", "BM_Load/jpeg_2048_rgb:ref_ns", "FreeImage_Load of the same file", 1.9),
+    ("Texture_Load, photo-like 1000x700 JPEG, RGB (GLU's size: 1024x512)", "bench_texture_load",
+     "BM_Load/jpeg_1000x700_rgb:lib_ns", "BM_Load/jpeg_1000x700_rgb:ref_ns", "FreeImage_Load of the same file", 4.5),
+    ("Texture_Load, photo-like 1024x1024 PNG, RGB", "bench_texture_load",
+     "BM_Load/png_1024_rgb:lib_ns", "BM_Load/png_1024_rgb:ref_ns", "FreeImage_Load of the same file", 1.45),
+    ("Texture_Load, photo-like 1024x1024 PNG, RGBA", "bench_texture_load",
+     "BM_Load/png_1024_rgba:lib_ns", "BM_Load/png_1024_rgba:ref_ns", "FreeImage_Load of the same file", 1.45),
+    ("Texture_Load, photo-like 2048x2048 PNG, RGB", "bench_texture_load",
+     "BM_Load/png_2048_rgb:lib_ns", "BM_Load/png_2048_rgb:ref_ns", "FreeImage_Load of the same file", 1.45),
+    ("Texture_Load, photo-like 2048x2048 PNG, RGBA", "bench_texture_load",
+     "BM_Load/png_2048_rgba:lib_ns", "BM_Load/png_2048_rgba:ref_ns", "FreeImage_Load of the same file", 1.45),
+    ("Texture_Load, photo-like 1000x700 PNG, RGB (GLU's size: 1024x512)", "bench_texture_load",
+     "BM_Load/png_1000x700_rgb:lib_ns", "BM_Load/png_1000x700_rgb:ref_ns", "FreeImage_Load of the same file", 1.45),
 ]
 
 README_MAX_LOAD = 2.0

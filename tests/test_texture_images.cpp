@@ -15,6 +15,7 @@
 #include "frame/cpu.h"
 #include "fx.h"
 #include "gl_context.h"
+#include "glu_chain.h"
 #include "recorder.h"
 #include "texture/image.h"
 #include "texture_images.h"
@@ -107,8 +108,7 @@ TEST_F(GLTest, LoadedTwoByTwoPictureIsTurnedOnBothAxes) {
     const Record &r = record(t);
     // Level 0 first, then GLU's chain from the same size; then the check
     // that GL holds every level, which never takes the host's GL errors.
-    const std::string glu =
-        call("gluBuild2DMipmaps", GL_TEXTURE_2D, GL_RGBA, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, rec::ptr);
+    const std::string glu = fxtest::glu_chain_calls(2, 2, 2, 2).at(0);
     EXPECT_NE(std::find(calls.begin(), calls.end(), glu), calls.end()) << c.file;
     EXPECT_EQ(
         std::find_if(calls.begin(), calls.end(), [](const std::string &s) { return s.rfind("glGetError", 0) == 0; }),

@@ -27,6 +27,7 @@
 
 #include "fx.h"
 #include "gl_context.h"
+#include "glu_chain.h"
 #include "held.h"
 #include "recorder.h"
 #include "texture/mipmaps.h"
@@ -359,7 +360,7 @@ class Watch {
   // The gluBuild2DMipmaps calls; ends the watch.
   rec::Calls take() {
     counting_get_error = false;
-    rec::Calls out = rec::only(rec::take(), {"gluBuild2DMipmaps"});
+    rec::Calls out = rec::only(rec::take(), {"gluBuild2DMipmaps", "gluBuild2DMipmapLevels"});
 #ifdef _WIN32
     const HMODULE self = GetModuleHandleA(nullptr);
     iat_hook(self, "opengl32.dll", "glGetError", reinterpret_cast<void *>(real_get_error));
@@ -388,9 +389,9 @@ class Watch {
 }  // namespace
 
 // GLU still builds the chain, from the picture at GLU's own power-of-two size
-// (rescaled first where the picture is not of that size, handed over as it is
-// where it is). The host's pack state is left as it was, and so is an error
-// the host has not yet read: the upload never asks GL for errors.
+// (rescaled first where the picture is not of that size; handed over as it is
+// where it is, for the levels below level 0 where GLU can make only those). The host's pack state is left as it was,
+// and so is an error the host has not yet read: the upload never asks GL for errors.
 TEST_F(GLTest, GluBuildsTheChainAndHostStateStays) {
   struct Case {
     Size picture, level0;
@@ -409,8 +410,7 @@ TEST_F(GLTest, GluBuildsTheChainAndHostStateStays) {
     Watch watch;
     ASSERT_TRUE(watch.ok());
     EXPECT_TRUE(upload_with_mipmaps(picture.data(), c.picture.width, c.picture.height)) << c.picture;
-    EXPECT_EQ(watch.take(), rec::calls({rec::call("gluBuild2DMipmaps", GL_TEXTURE_2D, GL_RGBA, c.level0.width,
-                                                  c.level0.height, GL_RGBA, GL_UNSIGNED_BYTE, rec::ptr)}))
+    EXPECT_EQ(watch.take(), fxtest::glu_chain_calls(c.picture.width, c.picture.height, c.level0.width, c.level0.height))
         << c.picture;
     EXPECT_EQ(watch.get_error_calls(), 0) << c.picture;
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_ENUM)) << c.picture;
@@ -604,8 +604,7 @@ TEST_F(GLTest, LoadedPictureHasEveryLevelOfItsColour) {
     const ofx_handle t = fxtest::held(fx::Texture_Load(file.c_str()));
     const rec::Calls builds = watch.take();
     ASSERT_NE(t, 0) << c.picture;
-    EXPECT_EQ(builds, rec::calls({rec::call("gluBuild2DMipmaps", GL_TEXTURE_2D, GL_RGBA, c.level0.width,
-                                            c.level0.height, GL_RGBA, GL_UNSIGNED_BYTE, rec::ptr)}))
+    EXPECT_EQ(builds, fxtest::glu_chain_calls(c.picture.width, c.picture.height, c.level0.width, c.level0.height))
         << c.picture;
     EXPECT_EQ(watch.get_error_calls(), 0) << c.picture;
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_ENUM)) << c.picture;

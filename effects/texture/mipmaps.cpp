@@ -4,11 +4,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <initializer_list>
 
 #include <GL/glew.h>  // before GLU, which includes gl.h
 
 #include <GL/glu.h>
+
+#ifdef _WIN32
+#  define WIN32_LEAN_AND_MEAN
+#  include <windows.h>
+#endif
 
 #include "texture/pow2_scale.h"
 
@@ -47,22 +53,86 @@ Size glu_level0_size(int32_t width, int32_t height) {
   return {width_power > max ? max : width_power, height_power > max ? max : height_power};
 }
 
+// GLU's chain from a picture already at its size: levels 1 and below only,
+// when GLU can be asked for them (GLU 1.3), since level 0 holds the picture
+// already; the whole chain from GLU 1.2.
+#ifdef _WIN32
+using BuildLevels = GLint(APIENTRY *)(GLenum, GLint, GLsizei, GLsizei, GLenum, GLenum, GLint, GLint, GLint,
+                                      const void *);
+BuildLevels build_levels() {
+  // The system's glu32 is GLU 1.2 and has none; another may.
+  static const BuildLevels f = reinterpret_cast<BuildLevels>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("glu32.dll"), "gluBuild2DMipmapLevels")));
+  return f;
+}
+#else
+auto build_levels() { return &gluBuild2DMipmapLevels; }
+#endif
+
+int32_t log2_floor(int32_t v) {
+  int32_t n = 0;
+  while (v > 1) v >>= 1, ++n;
+  return n;
+}
+
 // Whether GL hands back texels for `level`: it writes none for a level it
-// holds no storage for. Only the first byte is looked at, set beforehand to
-// a value GL must overwrite (twice, in case the texel held that value).
-bool level_readable(GLint level, uint8_t *scratch) {
+// holds no storage for. One texel is read where GL can read part of a level
+// (GL 4.5), the whole level into `scratch` otherwise; only the first byte is
+// looked at, set beforehand to a value GL must overwrite (twice, in case the
+// texel held that value).
+bool level_readable(GLuint name, GLint level, uint8_t *scratch) {
   for (const uint8_t mark : {uint8_t{0xA5}, uint8_t{0x5A}}) {
     scratch[0] = mark;
-    glGetTexImage(GL_TEXTURE_2D, level, GL_ALPHA, GL_UNSIGNED_BYTE, scratch);
+    if (name != 0 && glGetTextureSubImage != nullptr)
+      glGetTextureSubImage(name, level, 0, 0, 0, 1, 1, 1, GL_ALPHA, GL_UNSIGNED_BYTE, 1, scratch);
+    else glGetTexImage(GL_TEXTURE_2D, level, GL_ALPHA, GL_UNSIGNED_BYTE, scratch);
     if (scratch[0] != mark) return true;
   }
   return false;
 }
 
-// Every level of the chain GLU built from level 0 at `size` reports its size
-// and hands back texels. `scratch` holds at least one byte per texel of level
-// 0: the alpha read-back writes that much.
-bool chain_held(Size size, uint8_t *scratch) {
+}  // namespace
+
+void upload_level0(const uint8_t *pixels, int32_t width, int32_t height) {
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+}
+
+bool build_chain(const uint8_t *pixels, int32_t width, int32_t height, ChainSize &chain) {
+  const Size size = glu_level0_size(width, height);
+  chain = {size.width, size.height};
+  const size_t texels = static_cast<size_t>(size.width) * static_cast<size_t>(size.height);
+  if (size.width < 1 || size.height < 1 || texels > SIZE_MAX / 4) return false;
+  if (size.width == width && size.height == height) {
+    const GLint levels = std::max(log2_floor(width), log2_floor(height));
+    if (levels == 0) return true;  // 1 x 1: level 0 is the whole chain
+    if (const auto levels_from = build_levels())
+      return levels_from(GL_TEXTURE_2D, GL_RGBA, width, height, GL_RGBA, GL_UNSIGNED_BYTE, 0, 1, levels, pixels) == 0;
+    return gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels) == 0;
+  }
+  // A picture GLU would rescale goes to GLU already rescaled.
+  auto *scaled = static_cast<uint8_t *>(std::malloc(texels * 4));
+  if (scaled == nullptr) return false;
+  scale_like_glu(pixels, width, height, scaled, size.width, size.height);
+  const bool built =
+      gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, size.width, size.height, GL_RGBA, GL_UNSIGNED_BYTE, scaled) == 0;
+  std::free(scaled);
+  return built;
+}
+
+bool chain_held(ChainSize size) {
+  if (size.width < 1 || size.height < 1) return false;
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  const auto name = static_cast<GLuint>(bound);
+  // Without a partial read, each level is read whole: scratch for level 0's
+  // alpha, allocated only now, once GLU has let go of its own buffers.
+  uint8_t texel[1];
+  uint8_t *scratch = texel;
+  if (name == 0 || glGetTextureSubImage == nullptr) {
+    const size_t texels = static_cast<size_t>(size.width) * static_cast<size_t>(size.height);
+    scratch = static_cast<uint8_t *>(std::malloc(texels));
+    if (scratch == nullptr) return false;
+  }
   static constexpr GLenum kPack[] = {GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_PIXELS, GL_PACK_SKIP_ROWS};
   static constexpr GLint kTight[] = {1, 0, 0, 0};
   GLint saved[4] = {};
@@ -73,39 +143,19 @@ bool chain_held(Size size, uint8_t *scratch) {
     const GLint w = size.width >> level > 0 ? size.width >> level : 1;
     const GLint h = size.height >> level > 0 ? size.height >> level : 1;
     held = level_int(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH) == w &&
-           level_int(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT) == h && level_readable(level, scratch);
+           level_int(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT) == h && level_readable(name, level, scratch);
     if (w == 1 && h == 1) break;
   }
   for (int i = 0; i < 4; ++i) glPixelStorei(kPack[i], saved[i]);
+  if (scratch != texel) std::free(scratch);
   return held;
 }
 
-}  // namespace
-
 bool upload_with_mipmaps(const uint8_t *pixels, int32_t width, int32_t height) {
   if (pixels == nullptr || width < 1 || height < 1) return false;
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-
-  const Size size = glu_level0_size(width, height);
-  const size_t texels = static_cast<size_t>(size.width) * static_cast<size_t>(size.height);
-  if (size.width < 1 || size.height < 1 || texels > SIZE_MAX / 4) return false;
-  // A picture GLU would rescale goes to GLU already rescaled; its buffer then
-  // serves the read-back as well.
-  uint8_t *scratch = nullptr;
-  const uint8_t *level0 = pixels;
-  if (size.width != width || size.height != height) {
-    scratch = static_cast<uint8_t *>(std::malloc(texels * 4));
-    if (scratch == nullptr) return false;
-    scale_like_glu(pixels, width, height, scratch, size.width, size.height);
-    level0 = scratch;
-  }
-  bool held =
-      gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, size.width, size.height, GL_RGBA, GL_UNSIGNED_BYTE, level0) == 0;
-  // Allocated only now, once GLU has let go of its own buffers.
-  if (held && scratch == nullptr) scratch = static_cast<uint8_t *>(std::malloc(texels));
-  held = held && scratch != nullptr && chain_held(size, scratch);
-  std::free(scratch);
-  return held;
+  upload_level0(pixels, width, height);
+  ChainSize chain{};
+  return build_chain(pixels, width, height, chain) && chain_held(chain);
 }
 
 }  // namespace ofx::texture

@@ -23,4 +23,21 @@ namespace ofx::texture {
 // does not hold.
 bool upload_with_mipmaps(const uint8_t *pixels, int32_t width, int32_t height);
 
+// The steps of upload_with_mipmaps, in its order (apart so that each can be
+// timed on its own).
+struct ChainSize {
+  int32_t width, height;  // of the chain's level 0
+};
+// Level 0 as it is, with glTexImage2D.
+void upload_level0(const uint8_t *pixels, int32_t width, int32_t height);
+// GLU's chain of the picture, which level 0 holds already: for a picture at
+// GLU's size, the levels below it (all of them where GLU has no call for
+// only those); otherwise the whole chain from the rescaled picture. `chain`
+// is set to GLU's level-0 size. False for a GLU error or a scratch allocation
+// that fails.
+bool build_chain(const uint8_t *pixels, int32_t width, int32_t height, ChainSize &chain);
+// Whether every level of the bound texture's chain from `chain` down to
+// 1 x 1 reports its size and hands back texels.
+bool chain_held(ChainSize chain);
+
 }  // namespace ofx::texture

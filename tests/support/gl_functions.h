@@ -43,9 +43,12 @@
   X(void, glGetTexLevelParameteriv, (GLenum a, GLint b, GLenum c, GLint * d), (a, b, c, d))                 \
   X(void, glDeleteTextures, (GLsizei a, const GLuint *b), (a, b))
 
-#define REC_GLU_FUNCTIONS(X)                                                                                \
-  X(GLint, gluBuild2DMipmaps, (GLenum a, GLint b, GLsizei c, GLsizei d, GLenum e, GLenum f, const void *g), \
-    (a, b, c, d, e, f, g))
+#define REC_GLU_FUNCTIONS(X)                                                                                 \
+  X(GLint, gluBuild2DMipmaps, (GLenum a, GLint b, GLsizei c, GLsizei d, GLenum e, GLenum f, const void *g),  \
+    (a, b, c, d, e, f, g))                                                                                   \
+  X(GLint, gluBuild2DMipmapLevels,                                                                           \
+    (GLenum a, GLint b, GLsizei c, GLsizei d, GLenum e, GLenum f, GLint g, GLint h, GLint i, const void *j), \
+    (a, b, c, d, e, f, g, h, i, j))
 
 // The loader's entry-point variables the recorder wraps:
 //   X(result, variable, recorded name, (parameters), (arguments))

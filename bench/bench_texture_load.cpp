@@ -1,0 +1,285 @@
+// Texture_Load end to end against FreeImage_Load of the same file, measured
+// side by side in one run (the two alternate in every iteration), for
+// photo-like pictures written at start: JPEG (RGB) and PNG (RGB and RGBA) at
+// 1024 x 1024 and 2048 x 2048, and JPEG and PNG at 1000 x 700, a size GLU
+// rescales. Texture_Load does more than decode: it checks the file first,
+// converts the pixels, uploads level 0 and has GLU build the mipmap chain,
+// so each row's goal says how much that may add to the decode.
+//
+// After the rows, the stages of one load are printed per file (median of a
+// few loads, in milliseconds): the library's own steps, compiled in from its
+// sources and called in the loader's order, each timed on its own.
+#include <FreeImage.h>
+#include <GL/glew.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fx.h"
+#include "gl_window.h"
+#include "texture/formats/table.h"
+#include "texture/image.h"
+#include "texture/mipmaps.h"
+#include "texture/texture.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+struct Case {
+  const char *name;
+  FREE_IMAGE_FORMAT format;
+  int width, height, bpp;
+  std::string file;
+};
+
+std::vector<Case> &cases() {
+  static std::vector<Case> all = {
+      {"jpeg_1024_rgb", FIF_JPEG, 1024, 1024, 24, {}},    {"jpeg_2048_rgb", FIF_JPEG, 2048, 2048, 24, {}},
+      {"jpeg_1000x700_rgb", FIF_JPEG, 1000, 700, 24, {}}, {"png_1024_rgb", FIF_PNG, 1024, 1024, 24, {}},
+      {"png_1024_rgba", FIF_PNG, 1024, 1024, 32, {}},     {"png_2048_rgb", FIF_PNG, 2048, 2048, 24, {}},
+      {"png_2048_rgba", FIF_PNG, 2048, 2048, 32, {}},     {"png_1000x700_rgb", FIF_PNG, 1000, 700, 24, {}},
+  };
+  return all;
+}
+
+// A photograph's kind of content: smooth gradients, detail at every scale
+// (octaves of value noise, each twice as fine and 0.6 times as strong as the
+// last, shared by the channels with a tint of their own) and a grain of a few
+// levels; alpha a soft vignette. Fixed seed: every run writes the same files.
+void paint(FIBITMAP *dib, int width, int height, int bpp) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> uniform(-1, 1);
+  constexpr int kOctaves = 6;
+  struct Grid {
+    int cells;
+    std::vector<float> v;
+  };
+  std::vector<Grid> grids;
+  for (int o = 0, cells = 4; o < kOctaves; ++o, cells *= 2) {
+    Grid g{cells, std::vector<float>(size_t(cells + 1) * (cells + 1))};
+    for (float &x : g.v) x = uniform(rng);
+    grids.push_back(std::move(g));
+  }
+  auto noise = [&](float u, float v) {
+    float sum = 0, strength = 60;
+    for (const Grid &g : grids) {
+      const float x = u * g.cells, y = v * g.cells;
+      const int ix = std::min(static_cast<int>(x), g.cells - 1), iy = std::min(static_cast<int>(y), g.cells - 1);
+      const float fx = x - ix, fy = y - iy;
+      const float *r0 = &g.v[size_t(iy) * (g.cells + 1) + ix], *r1 = r0 + g.cells + 1;
+      sum += strength * ((r0[0] * (1 - fx) + r0[1] * fx) * (1 - fy) + (r1[0] * (1 - fx) + r1[1] * fx) * fy);
+      strength *= 0.6f;
+    }
+    return sum;
+  };
+  auto byte = [](float v) { return static_cast<BYTE>(std::clamp(v, 0.0f, 255.0f)); };
+  for (int y = 0; y < height; ++y) {
+    BYTE *line = FreeImage_GetScanLine(dib, y);
+    const float v = (y + 0.5f) / height;
+    for (int x = 0; x < width; ++x) {
+      const float u = (x + 0.5f) / width;
+      const float n = noise(u, v);
+      const float grain = static_cast<float>(rng() % 5) - 2;
+      BYTE *p = line + x * (bpp / 8);
+      p[FI_RGBA_RED] = byte(60 + 120 * u + n + grain);
+      p[FI_RGBA_GREEN] = byte(90 + 80 * v + 0.8f * n + grain);
+      p[FI_RGBA_BLUE] = byte(150 - 70 * u * v + 0.6f * n + grain);
+      if (bpp == 32) {
+        const float d = std::hypot(u - 0.5f, v - 0.5f);
+        p[FI_RGBA_ALPHA] = byte(255 - 300 * d * d + 0.3f * n);
+      }
+    }
+  }
+}
+
+std::string write_file(const Case &c, const std::filesystem::path &dir) {
+  FIBITMAP *dib = FreeImage_Allocate(c.width, c.height, c.bpp);
+  paint(dib, c.width, c.height, c.bpp);
+  const std::string path = (dir / (std::string(c.name) + (c.format == FIF_JPEG ? ".jpg" : ".png"))).string();
+  const bool saved = FreeImage_Save(c.format, dib, path.c_str(), 0) != 0;
+  FreeImage_Unload(dib);
+  return saved ? path : std::string();
+}
+
+// One Texture_Load, then what it made is given back: the library never
+// releases a texture, and a benchmark that kept them would measure a growing
+// process. The record itself (a few dozen bytes) is left.
+bool library_load(const Case &c) {
+  const ofx_handle t = fx::Texture_Load(c.file.c_str());
+  if (t == 0) return false;
+  auto *texture = reinterpret_cast<ofx::Texture *>(t);
+  glDeleteTextures(1, &texture->glTexture);
+  std::free(texture->pixels);
+  texture->pixels = nullptr;
+  return true;
+}
+
+bool freeimage_load(const Case &c) {
+  FIBITMAP *dib = FreeImage_Load(c.format, c.file.c_str(), 0);
+  benchmark::DoNotOptimize(dib);
+  if (dib == nullptr) return false;
+  FreeImage_Unload(dib);
+  return true;
+}
+
+void BM_Load(benchmark::State &state, const Case *c) {
+  clock_type::duration lib{}, ref{};
+  bool lib_first = true;
+  for (auto _ : state) {
+    for (int turn = 0; turn < 2; ++turn) {
+      const auto t0 = clock_type::now();
+      if (lib_first == (turn == 0)) {
+        if (!library_load(*c)) return state.SkipWithError("Texture_Load returned 0");
+        lib += clock_type::now() - t0;
+      } else {
+        if (!freeimage_load(*c)) return state.SkipWithError("FreeImage_Load returned no bitmap");
+        ref += clock_type::now() - t0;
+      }
+    }
+    lib_first = !lib_first;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ratio"] = std::chrono::duration<double>(lib).count() / std::chrono::duration<double>(ref).count();
+  state.counters["lib_ns"] = std::chrono::duration<double, std::nano>(lib).count() / n;
+  state.counters["ref_ns"] = std::chrono::duration<double, std::nano>(ref).count() / n;
+}
+
+// The loader's steps, as image_load.cpp takes them.
+struct Stages {
+  double read, decode, convert, level0, glu, check;
+};
+
+double ms_since(clock_type::time_point t0) {
+  return std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
+}
+
+bool one_load_in_stages(const Case &c, Stages &s) {
+  using namespace ofx::texture;
+  auto t0 = clock_type::now();
+  const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(c.file.c_str());
+  const FormatRow *row = format_row(format);
+  FileBytes file;
+  Plan plan;
+  GLint max = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+  if (row == nullptr || row->refused || !read_regular_file(c.file.c_str(), file) ||
+      !plan_image(format, Bytes{file.data, file.size}, plan) || !within_budget(plan, max))
+    return false;
+  s.read = ms_since(t0);
+
+  t0 = clock_type::now();
+  uint8_t *data = plan.rewritten ? plan.bytes.data() : file.data;
+  const size_t size = plan.rewritten ? plan.bytes.size() : file.size;
+  FIMEMORY *stream = FreeImage_OpenMemory(data, static_cast<DWORD>(size));
+  FIBITMAP *bitmap = FreeImage_LoadFromMemory(plan.decode_as, stream, 0);
+  FreeImage_CloseMemory(stream);
+  if (bitmap == nullptr) return false;
+  s.decode = ms_since(t0);
+
+  t0 = clock_type::now();
+  uint8_t *pixels = convert_bitmap(bitmap, plan.width, plan.height);
+  FreeImage_Unload(bitmap);
+  if (pixels == nullptr) return false;
+  s.convert = ms_since(t0);
+
+  GLuint name = 0;
+  t0 = clock_type::now();
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  const auto w = static_cast<int32_t>(plan.width), h = static_cast<int32_t>(plan.height);
+  upload_level0(pixels, w, h);
+  s.level0 = ms_since(t0);
+
+  t0 = clock_type::now();
+  ChainSize chain{};
+  bool held = build_chain(pixels, w, h, chain);
+  s.glu = ms_since(t0);
+
+  t0 = clock_type::now();
+  held = held && chain_held(chain);
+  s.check = ms_since(t0);
+  glDeleteTextures(1, &name);
+  std::free(pixels);
+  return held;
+}
+
+void print_stages() {
+  constexpr int kLoads = 7;
+  std::printf("\nStages of one Texture_Load (ms, median of %d loads; FreeImage_Load of the same file beside it)\n",
+              kLoads);
+  std::printf("%-20s %8s %8s %8s %8s %8s %8s %8s | %8s\n", "file", "read", "decode", "convert", "level 0", "GLU",
+              "check", "total", "FI_Load");
+  for (const Case &c : cases()) {
+    std::vector<Stages> runs;
+    std::vector<double> reference;
+    for (int i = 0; i < kLoads; ++i) {
+      Stages s{};
+      if (!one_load_in_stages(c, s)) break;
+      runs.push_back(s);
+      const auto t0 = clock_type::now();
+      freeimage_load(c);
+      reference.push_back(ms_since(t0));
+    }
+    if (runs.size() != kLoads) {
+      std::printf("%-20s (a stage failed)\n", c.name);
+      continue;
+    }
+    auto median = [](std::vector<double> v) {
+      std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+      return v[v.size() / 2];
+    };
+    auto stage = [&](double Stages::*field) {
+      std::vector<double> v;
+      for (const Stages &s : runs) v.push_back(s.*field);
+      return median(v);
+    };
+    const double m[] = {stage(&Stages::read),   stage(&Stages::decode), stage(&Stages::convert),
+                        stage(&Stages::level0), stage(&Stages::glu),    stage(&Stages::check)};
+    double total = 0;
+    for (double x : m) total += x;
+    std::printf("%-20s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f | %8.2f\n", c.name, m[0], m[1], m[2], m[3], m[4], m[5],
+                total, median(reference));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (!fx::load() || fx::Texture_Load == nullptr || !fxtest::make_context()) {
+    std::fprintf(stderr, "bench_texture_load: the libraries or a GL context could not be had\n");
+    return 2;
+  }
+  // As a host starts the libraries.
+  fx::glInitExt();
+  fx::Texture_InitSystem();
+  std::error_code error;
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("orvane_bench_texture_load_" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(dir, error);
+  for (Case &c : cases()) {
+    c.file = write_file(c, dir);
+    if (c.file.empty()) {
+      std::fprintf(stderr, "bench_texture_load: %s could not be written\n", c.name);
+      return 2;
+    }
+    benchmark::RegisterBenchmark((std::string("BM_Load/") + c.name).c_str(), BM_Load, &c)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  print_stages();
+  std::filesystem::remove_all(dir, error);
+  benchmark::Shutdown();
+  fxtest::destroy_context();
+  return 0;
+}
