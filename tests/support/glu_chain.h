@@ -28,12 +28,13 @@ inline bool glu_builds_levels() {
 // The calls for a picture of width x height whose chain GLU starts at
 // level0_width x level0_height.
 inline rec::Calls glu_chain_calls(int width, int height, int level0_width, int level0_height) {
-  if (width != level0_width || height != level0_height || !glu_builds_levels())
-    return rec::calls({rec::call("gluBuild2DMipmaps", GL_TEXTURE_2D, GL_RGBA, level0_width, level0_height, GL_RGBA,
-                                 GL_UNSIGNED_BYTE, rec::ptr)});
+  const bool at_glu_size = width == level0_width && height == level0_height;
   int levels = 0;
   for (int side = width > height ? width : height; side > 1; side >>= 1) ++levels;
-  if (levels == 0) return {};
+  if (at_glu_size && levels == 0) return {};
+  if (!at_glu_size || !glu_builds_levels())
+    return rec::calls({rec::call("gluBuild2DMipmaps", GL_TEXTURE_2D, GL_RGBA, level0_width, level0_height, GL_RGBA,
+                                 GL_UNSIGNED_BYTE, rec::ptr)});
   return rec::calls({rec::call("gluBuild2DMipmapLevels", GL_TEXTURE_2D, GL_RGBA, width, height, GL_RGBA,
                                GL_UNSIGNED_BYTE, 0, 1, levels, rec::ptr)});
 }
