@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -91,6 +92,12 @@ Clock::duration timed_loop() {
   return Clock::now() - t0;
 }
 
+double median(std::vector<double> &v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
 // The host loop before and after `call`, every iteration; the export's own
 // time is in neither.
 void around(benchmark::State &state, const std::function<void()> &call) {
@@ -102,18 +109,19 @@ void around(benchmark::State &state, const std::function<void()> &call) {
     host_x[i] = 0.001f * float(i % 7);
     host_y[i] = 1.0f;
   }
-  Clock::duration before{}, after{};
+  std::vector<double> before, after;
   for (auto _ : state) {
     host_sse_clean();
-    before += timed_loop();
+    before.push_back(std::chrono::duration<double, std::nano>(timed_loop()).count());
     call();
-    after += timed_loop();
+    after.push_back(std::chrono::duration<double, std::nano>(timed_loop()).count());
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ratio"] =
-      std::chrono::duration<double>(after).count() / std::chrono::duration<double>(before).count();
-  state.counters["lib_ns"] = std::chrono::duration<double, std::nano>(after).count() / n;
-  state.counters["ref_ns"] = std::chrono::duration<double, std::nano>(before).count() / n;
+  // Medians: a dirty state slows every iteration, while the machine's other
+  // work (another process on the core, the GL driver's threads) slows a few.
+  const double lib = median(after), ref = median(before);
+  state.counters["ratio"] = lib / ref;
+  state.counters["lib_ns"] = lib;
+  state.counters["ref_ns"] = ref;
 }
 
 std::vector<uint8_t> photo(int w, int h, int bpp) {
