@@ -34,12 +34,19 @@ Level probe() {
 }
 
 std::atomic<int> most{kLevels - 1};
+// -1 until the first probe. Threads that probe at once store the same
+// answer, so no lock or initialisation guard is needed.
+std::atomic<int> probed{-1};
 
 }  // namespace
 
 Level supported() {
-  static const Level probed = probe();
-  return probed;
+  int p = probed.load(std::memory_order_relaxed);
+  if (p < 0) {
+    p = static_cast<int>(probe());
+    probed.store(p, std::memory_order_relaxed);
+  }
+  return static_cast<Level>(p);
 }
 
 Level level() {
