@@ -5,8 +5,11 @@
 // as the filter means them.
 #include "texture/pow2_scale.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace ofx::texture {
 namespace {
@@ -40,11 +43,23 @@ struct Picture {
   const uint8_t *row(int32_t y) const { return y < height ? texels + static_cast<size_t>(y) * row_bytes : nullptr; }
 };
 
-using Totals = float[kChannels];
+// The four channels' sums side by side: each lane takes the same float
+// operations in the same order as one channel's scalar sum, so the lanes hold
+// exactly the scalar results (SSE2 rounds every operation to float, and
+// nothing is fused).
+using Totals = __m128;
+
+// A texel's four bytes as floats.
+inline __m128 texel_floats(const uint8_t *texel) {
+  int32_t bytes;
+  std::memcpy(&bytes, texel, 4);
+  const __m128i zero = _mm_setzero_si128();
+  return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero));
+}
 
 // totals += texel x weight, the texel's bytes first converted to float.
 inline void add(Totals &totals, const uint8_t *texel, float weight) {
-  for (int k = 0; k < kChannels; ++k) totals[k] += static_cast<float>(texel[k]) * weight;
+  totals = _mm_add_ps(totals, _mm_mul_ps(texel_floats(texel), _mm_set1_ps(weight)));
 }
 
 // One row of a box: its first texel, the ones between, its last.
@@ -59,7 +74,7 @@ inline void add_row(Totals &totals, const uint8_t *row, Edge x0, Edge x1, bool l
 // then the texels wholly inside), divided by the box's area. Leaving out a
 // texel of weight 0 changes no sum.
 void box(const Picture &in, Edge x0, Edge x1, Edge y0, Edge y1, float area, uint8_t *out) {
-  Totals totals = {0, 0, 0, 0};
+  Totals totals = _mm_setzero_ps();
   const uint8_t *first = in.row(y0.whole), *last = in.row(y1.whole);
   const bool right_inside = x1.whole < in.width;
   if (y1.whole > y0.whole && x1.whole > x0.whole) {
@@ -70,9 +85,9 @@ void box(const Picture &in, Edge x0, Edge x1, Edge y0, Edge y1, float area, uint
     // rows, which is every box of a side rounded to its nearest power of two.
     for (int32_t y = y0.whole + 1; y < y1.whole; ++y) {
       const uint8_t *left = in.row(y) + x0.whole * kChannels, *right = left + (x1.whole - x0.whole) * kChannels;
-      for (int k = 0; k < kChannels; ++k)
-        totals[k] += static_cast<float>(left[k]) * (1 - x0.part) +
-                     (right_inside ? static_cast<float>(right[k]) * x1.part : 0.0f);
+      const __m128 from_left = _mm_mul_ps(texel_floats(left), _mm_set1_ps(1 - x0.part));
+      const __m128 from_right = right_inside ? _mm_mul_ps(texel_floats(right), _mm_set1_ps(x1.part)) : _mm_setzero_ps();
+      totals = _mm_add_ps(totals, _mm_add_ps(from_left, from_right));
     }
   } else if (y1.whole > y0.whole) {  // one column
     const float column_weight = x1.part - x0.part;
@@ -86,11 +101,14 @@ void box(const Picture &in, Edge x0, Edge x1, Edge y0, Edge y1, float area, uint
   }
   for (int32_t y = y0.whole + 1; y < y1.whole; ++y) {
     const uint8_t *row = in.row(y);
-    for (int32_t x = x0.whole + 1; x < x1.whole; ++x) {
-      for (int k = 0; k < kChannels; ++k) totals[k] += static_cast<float>(row[x * kChannels + k]);
-    }
+    for (int32_t x = x0.whole + 1; x < x1.whole; ++x) totals = _mm_add_ps(totals, texel_floats(row + x * kChannels));
   }
-  for (int k = 0; k < kChannels; ++k) out[k] = static_cast<uint8_t>(totals[k] / area);
+  // Truncated toward zero, as a float's conversion to a byte is; every mean
+  // lies in [0, 256).
+  __m128i bytes = _mm_cvttps_epi32(_mm_div_ps(totals, _mm_set1_ps(area)));
+  bytes = _mm_packus_epi16(_mm_packs_epi32(bytes, bytes), bytes);
+  const int32_t texel = _mm_cvtsi128_si32(bytes);
+  std::memcpy(out, &texel, 4);
 }
 
 // Each output texel the rounded mean of a 2 x 2 block, as GLU halves.
