@@ -45,6 +45,8 @@ def releases(markdown):
             flush()
             current = (m.group(1), m.group(2), [])
             out.append(current)
+        elif line.startswith("###"):
+            flush()  # a release's subsections stay in it, their items listed in turn
         elif line.startswith("#"):
             flush()
             current = None
