@@ -8,8 +8,11 @@
 //
 // The decoders are handed canonical copies. A PNG keeps only the chunks that
 // make its pixels: IHDR, PLTE, tRNS, the colour-space chunks libpng turns
-// into the gamma FreeImage applies (gAMA, sRGB, cHRM), IDAT and IEND; text,
-// ICC profiles, Exif and the rest are dropped. An MNG becomes the PNG or JNG
+// into the gamma FreeImage applies (gAMA, sRGB, cHRM), the image data and
+// IEND; text, ICC profiles, Exif and the rest are dropped. The image data,
+// inflated once for the check, is handed on as stored (uncompressed) deflate
+// blocks in one IDAT chunk, so that libpng copies the rows instead of
+// inflating them again. An MNG becomes the PNG or JNG
 // file of its first picture, which is what its decoder shows. A JNG keeps
 // JHDR, its JPEG streams put into their own canonical form, the alpha
 // channel and IEND.
@@ -69,21 +72,42 @@ struct Span {
   size_t size;
 };
 
+// Where inflated rows go: a small buffer reused while the stream runs, or,
+// when `stored` is set, the data of the stored deflate blocks laid out there
+// (blocks of kStoredBlock bytes, each after its 5-byte header), `total`
+// bytes in all; past those, the small buffer again.
+constexpr uint64_t kStoredBlock = 65535;
+struct RowSink {
+  uint8_t *stored = nullptr;
+  uint64_t total = 0, placed = 0;
+  std::vector<uint8_t> buffer = std::vector<uint8_t>(size_t{1} << 15);
+
+  uint8_t *next(size_t &n) {
+    if (stored != nullptr && placed < total) {
+      const uint64_t block = placed / kStoredBlock, in_block = placed % kStoredBlock;
+      n = static_cast<size_t>(std::min(kStoredBlock - in_block, total - placed));
+      placed += n;
+      return stored + block * (kStoredBlock + 5) + 5 + in_block;
+    }
+    n = buffer.size();
+    return buffer.data();
+  }
+};
+
 // Whether the zlib stream in `parts` (the data of the IDAT chunks in order)
 // inflates to exactly the rows of the passes, each led by a filter type PNG
 // defines, and ends there with its Adler-32 right: what libpng reads without
-// stopping inside the picture.
+// stopping inside the picture. `adler` is set to the checksum of the rows.
 //
 // The stream is inflated, and the cost of the check is mostly that: whether
 // a deflate stream is whole, refers back no further than it has written and
 // ends with the checksum of what it wrote can only be known by decoding it,
 // and every one of those faults makes libpng stop in the middle of
 // png_read_image, after FreeImage has allocated the bitmap it then leaks.
-// The rows pass through one small buffer, reused while the stream runs, and
-// each row's filter byte is read as it goes by: nothing of the picture's
-// size is allocated or filled, and a stream is given up as soon as it runs
-// past the rows.
-bool rows_ok(const std::vector<Span> &parts, const std::vector<Pass> &passes, uint64_t bits, uint64_t expected) {
+// Each row's filter byte is read as it goes by, and a stream is given up as
+// soon as it runs past the rows.
+bool rows_ok(const std::vector<Span> &parts, const std::vector<Pass> &passes, uint64_t bits, uint64_t expected,
+             RowSink &sink, uint32_t &adler) {
   uint64_t compressed = 0;
   for (const Span &part : parts) compressed += part.size;
   // Deflate packs at most 1032 bytes into one: more rows than that than the
@@ -129,22 +153,64 @@ bool rows_ok(const std::vector<Span> &parts, const std::vector<Pass> &passes, ui
     z_stream &z;
     ~End() { inflateEnd(&z); }
   } end{z};
-  constexpr size_t kBuffer = size_t{1} << 15;
-  std::vector<uint8_t> buffer(kBuffer);
   for (const Span &part : parts) {
     z.next_in = const_cast<Bytef *>(part.data);
     z.avail_in = static_cast<uInt>(part.size);  // a chunk's length fits 31 bits
     do {
-      z.next_out = buffer.data();
-      z.avail_out = static_cast<uInt>(kBuffer);
+      if (z.avail_out == 0) {
+        size_t n = 0;
+        z.next_out = sink.next(n);
+        z.avail_out = static_cast<uInt>(n);
+      }
+      const uint8_t *from = z.next_out;
       const int status = inflate(&z, Z_NO_FLUSH);
       if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return false;
-      if (!walk(buffer.data(), kBuffer - z.avail_out)) return false;
+      if (!walk(from, static_cast<size_t>(z.next_out - from))) return false;
       // Data after the stream's end only makes libpng warn.
-      if (status == Z_STREAM_END) return rows_left == 0 && left == 0 && !next_pass();
+      if (status == Z_STREAM_END) {
+        adler = static_cast<uint32_t>(z.adler);
+        return rows_left == 0 && left == 0 && !next_pass();
+      }
     } while (z.avail_in > 0 || z.avail_out == 0);
   }
   return false;  // the stream does not end
+}
+
+// The rows as one IDAT chunk of stored deflate blocks, when they take at most
+// this many bytes: libpng then copies them instead of inflating them a second
+// time, which is most of the decode's cost. Larger pictures keep the file's
+// own chunks, so the copy never holds more than this beside the bitmap.
+constexpr uint64_t kStoredRows = uint64_t{64} << 20;
+
+void set_be32(uint8_t *p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (24 - 8 * i));
+}
+
+// Lays out the IDAT chunk of `rows` bytes in stored blocks at the end of
+// `out`: its length, type, zlib header and every block header; the rows, the
+// Adler-32 and the CRC are filled in later. Returns where the first block
+// header lies.
+uint8_t *lay_out_stored(std::vector<uint8_t> &out, uint64_t rows, size_t &chunk_at) {
+  const uint64_t blocks = (rows + kStoredBlock - 1) / kStoredBlock;
+  const uint64_t length = 2 + blocks * 5 + rows + 4;
+  chunk_at = out.size();
+  out.resize(out.size() + static_cast<size_t>(12 + length));
+  uint8_t *p = out.data() + chunk_at;
+  set_be32(p, static_cast<uint32_t>(length));
+  set_be32(p + 4, kIDAT);
+  p[8] = 0x78;  // deflate, 32K window; 0x7801 is a multiple of 31
+  p[9] = 0x01;
+  uint8_t *first = p + 10;
+  for (uint64_t b = 0; b < blocks; ++b) {
+    uint8_t *h = first + b * (kStoredBlock + 5);
+    const auto n = static_cast<uint16_t>(b + 1 < blocks ? kStoredBlock : rows - b * kStoredBlock);
+    h[0] = b + 1 < blocks ? 0 : 1;  // the last block is final
+    h[1] = uint8_t(n);
+    h[2] = uint8_t(n >> 8);
+    h[3] = uint8_t(~n);
+    h[4] = uint8_t(~n >> 8);
+  }
+  return first;
 }
 
 // A PNG stream from its IHDR chunk at `at` to its IEND, appended to `out`
@@ -193,32 +259,51 @@ bool png_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &o
   if (expected > 0x7ffffffe) return false;
   copy_chunk(f, at, length, out);
 
-  // Chunks up to IEND, the IDAT chunks one run, none critical after them.
-  std::vector<Span> compressed;
+  // Chunks up to IEND, the IDAT chunks one run, none critical after them;
+  // the ones kept after the IDAT run wait in `tail`.
+  std::vector<Span> compressed, idat_chunks;
+  std::vector<uint8_t> tail;
   int idat_runs = 0;
   bool in_idat = false;
   for (at += 12 + length;; at += 12 + length) {
     if (!chunk(f, at, type, length)) return false;
+    std::vector<uint8_t> &to = idat_runs > 0 ? tail : out;
     if (type == kIEND) {
-      copy_chunk(f, at, length, out);
+      copy_chunk(f, at, length, to);
       break;
     }
     if (type == kIDAT) {
       if (!in_idat && ++idat_runs > 1) return false;
       in_idat = true;
       compressed.push_back({f.data + at + 8, static_cast<size_t>(length)});
-      copy_chunk(f, at, length, out);
+      idat_chunks.push_back({f.data + at, static_cast<size_t>(length + 12)});
       continue;
     }
     in_idat = false;
     const bool critical = (f.u8(at + 4) & 0x20) == 0;
     if (critical && (idat_runs > 0 || type == kIHDR)) return false;
     if (type == kPLTE || type == kTRNS || type == kGAMA || type == kSRGB || type == kCHRM)
-      copy_chunk(f, at, length, out);
+      copy_chunk(f, at, length, to);
     else if (critical) return false;  // one libpng does not know stops it
   }
   if (idat_runs == 0 || compressed.empty()) return false;
-  return rows_ok(compressed, passes, bits, expected);
+  RowSink sink;
+  size_t chunk_at = 0;
+  if (expected <= kStoredRows) {
+    sink.stored = lay_out_stored(out, expected, chunk_at);
+    sink.total = expected;
+  }
+  uint32_t adler = 0;
+  if (!rows_ok(compressed, passes, bits, expected, sink, adler)) return false;
+  if (sink.stored != nullptr) {
+    uint8_t *end = out.data() + out.size();
+    set_be32(end - 8, adler);
+    set_be32(end - 4, static_cast<uint32_t>(crc32_z(0, out.data() + chunk_at + 4, out.size() - chunk_at - 8)));
+  } else {
+    for (const Span &c : idat_chunks) out.insert(out.end(), c.data, c.data + c.size);
+  }
+  out.insert(out.end(), tail.begin(), tail.end());
+  return true;
 }
 
 // Chunks from the signature to the chunk of type `last`, each whole and with
@@ -276,7 +361,10 @@ bool jng_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &o
     // JNG's alpha in IDAT chunks goes to the PNG decoder as a grey picture
     // of the JHDR's size and alpha depth.
     if (alpha_depth != 1 && alpha_depth != 2 && alpha_depth != 4 && alpha_depth != 8 && alpha_depth != 16) return false;
-    if (!rows_ok(idat, {{width, height}}, alpha_depth, filtered_bytes(width, height, alpha_depth))) return false;
+    RowSink sink;
+    uint32_t adler = 0;
+    if (!rows_ok(idat, {{width, height}}, alpha_depth, filtered_bytes(width, height, alpha_depth), sink, adler))
+      return false;
     out.insert(out.end(), idat_chunks.begin(), idat_chunks.end());
   }
   put_chunk(out, kIEND, nullptr, 0);
@@ -294,7 +382,6 @@ bool starts_with(const Bytes &f, const uint8_t (&signature)[8]) {
 
 bool read_png(const Bytes &f, Plan &plan) {
   if (!starts_with(f, kPngSignature)) return false;
-  plan.bytes.reserve(f.size);  // the copy is never larger than the file
   plan.bytes.assign(kPngSignature, kPngSignature + 8);
   plan.rewritten = true;
   return png_stream(f, 8, plan, plan.bytes);
