@@ -72,25 +72,31 @@ struct Span {
   size_t size;
 };
 
-// Where inflated rows go: a small buffer reused while the stream runs, or,
-// when `stored` is set, the data of the stored deflate blocks laid out there
-// (blocks of kStoredBlock bytes, each after its 5-byte header), `total`
-// bytes in all; past those, the small buffer again.
+// Where the checked rows go when they are handed on: appended to `stored`
+// (when set) as the data of stored deflate blocks of kStoredBlock bytes, each
+// after its 5-byte header, `total` bytes in all. The rows come in as the
+// stream inflates, so a stream that fails part way has cost no more memory
+// than it inflated.
 constexpr uint64_t kStoredBlock = 65535;
 struct RowSink {
-  uint8_t *stored = nullptr;
+  std::vector<uint8_t> *stored = nullptr;
   uint64_t total = 0, placed = 0;
-  std::vector<uint8_t> buffer = std::vector<uint8_t>(size_t{1} << 15);
 
-  uint8_t *next(size_t &n) {
-    if (stored != nullptr && placed < total) {
-      const uint64_t block = placed / kStoredBlock, in_block = placed % kStoredBlock;
-      n = static_cast<size_t>(std::min(kStoredBlock - in_block, total - placed));
-      placed += n;
-      return stored + block * (kStoredBlock + 5) + 5 + in_block;
+  void take(const uint8_t *p, size_t n) {
+    while (n > 0 && placed < total) {
+      const uint64_t in_block = placed % kStoredBlock;
+      if (in_block == 0) {
+        const auto size = static_cast<uint16_t>(std::min(kStoredBlock, total - placed));
+        const uint8_t header[5] = {uint8_t(placed + size == total ? 1 : 0),  // the last block is final
+                                   uint8_t(size), uint8_t(size >> 8), uint8_t(~size), uint8_t(~size >> 8)};
+        stored->insert(stored->end(), header, header + 5);
+      }
+      const size_t step = static_cast<size_t>(std::min({uint64_t{n}, kStoredBlock - in_block, total - placed}));
+      stored->insert(stored->end(), p, p + step);
+      placed += step;
+      p += step;
+      n -= step;
     }
-    n = buffer.size();
-    return buffer.data();
   }
 };
 
@@ -104,8 +110,9 @@ struct RowSink {
 // ends with the checksum of what it wrote can only be known by decoding it,
 // and every one of those faults makes libpng stop in the middle of
 // png_read_image, after FreeImage has allocated the bitmap it then leaks.
-// Each row's filter byte is read as it goes by, and a stream is given up as
-// soon as it runs past the rows.
+// The rows pass through one small buffer, reused while the stream runs, and
+// each row's filter byte is read as it goes by; a stream is given up as soon
+// as it runs past the rows.
 bool rows_ok(const std::vector<Span> &parts, const std::vector<Pass> &passes, uint64_t bits, uint64_t expected,
              RowSink &sink, uint32_t &adler) {
   uint64_t compressed = 0;
@@ -153,19 +160,19 @@ bool rows_ok(const std::vector<Span> &parts, const std::vector<Pass> &passes, ui
     z_stream &z;
     ~End() { inflateEnd(&z); }
   } end{z};
+  constexpr size_t kBuffer = size_t{1} << 15;
+  std::vector<uint8_t> buffer(kBuffer);
   for (const Span &part : parts) {
     z.next_in = const_cast<Bytef *>(part.data);
     z.avail_in = static_cast<uInt>(part.size);  // a chunk's length fits 31 bits
     do {
-      if (z.avail_out == 0) {
-        size_t n = 0;
-        z.next_out = sink.next(n);
-        z.avail_out = static_cast<uInt>(n);
-      }
-      const uint8_t *from = z.next_out;
+      z.next_out = buffer.data();
+      z.avail_out = static_cast<uInt>(kBuffer);
       const int status = inflate(&z, Z_NO_FLUSH);
       if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return false;
-      if (!walk(from, static_cast<size_t>(z.next_out - from))) return false;
+      const size_t produced = kBuffer - z.avail_out;
+      if (!walk(buffer.data(), produced)) return false;
+      if (sink.stored != nullptr) sink.take(buffer.data(), produced);
       // Data after the stream's end only makes libpng warn.
       if (status == Z_STREAM_END) {
         adler = static_cast<uint32_t>(z.adler);
@@ -186,31 +193,29 @@ void set_be32(uint8_t *p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (24 - 8 * i));
 }
 
-// Lays out the IDAT chunk of `rows` bytes in stored blocks at the end of
-// `out`: its length, type, zlib header and every block header; the rows, the
-// Adler-32 and the CRC are filled in later. Returns where the first block
-// header lies.
-uint8_t *lay_out_stored(std::vector<uint8_t> &out, uint64_t rows, size_t &chunk_at) {
+// Starts the IDAT chunk that holds `rows` bytes in stored blocks at the end
+// of `out` (its length, type and zlib header), with room reserved for all of
+// it; returns where the chunk starts.
+size_t start_stored(std::vector<uint8_t> &out, uint64_t rows) {
   const uint64_t blocks = (rows + kStoredBlock - 1) / kStoredBlock;
   const uint64_t length = 2 + blocks * 5 + rows + 4;
-  chunk_at = out.size();
-  out.resize(out.size() + static_cast<size_t>(12 + length));
-  uint8_t *p = out.data() + chunk_at;
-  set_be32(p, static_cast<uint32_t>(length));
-  set_be32(p + 4, kIDAT);
-  p[8] = 0x78;  // deflate, 32K window; 0x7801 is a multiple of 31
-  p[9] = 0x01;
-  uint8_t *first = p + 10;
-  for (uint64_t b = 0; b < blocks; ++b) {
-    uint8_t *h = first + b * (kStoredBlock + 5);
-    const auto n = static_cast<uint16_t>(b + 1 < blocks ? kStoredBlock : rows - b * kStoredBlock);
-    h[0] = b + 1 < blocks ? 0 : 1;  // the last block is final
-    h[1] = uint8_t(n);
-    h[2] = uint8_t(n >> 8);
-    h[3] = uint8_t(~n);
-    h[4] = uint8_t(~n >> 8);
-  }
-  return first;
+  const size_t at = out.size();
+  out.reserve(out.size() + static_cast<size_t>(12 + length) + 12);  // and IEND
+  uint8_t head[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0x78, 0x01};          // deflate, 32K window; 0x7801 is a multiple of 31
+  set_be32(head, static_cast<uint32_t>(length));
+  set_be32(head + 4, kIDAT);
+  out.insert(out.end(), head, head + 10);
+  return at;
+}
+
+// Ends that chunk: the rows' Adler-32, then the CRC of the chunk's type and
+// data.
+void end_stored(std::vector<uint8_t> &out, size_t at, uint32_t adler) {
+  uint8_t v[4];
+  set_be32(v, adler);
+  out.insert(out.end(), v, v + 4);
+  set_be32(v, static_cast<uint32_t>(crc32_z(0, out.data() + at + 4, out.size() - at - 4)));
+  out.insert(out.end(), v, v + 4);
 }
 
 // A PNG stream from its IHDR chunk at `at` to its IEND, appended to `out`
@@ -290,15 +295,14 @@ bool png_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &o
   RowSink sink;
   size_t chunk_at = 0;
   if (expected <= kStoredRows) {
-    sink.stored = lay_out_stored(out, expected, chunk_at);
+    chunk_at = start_stored(out, expected);
+    sink.stored = &out;
     sink.total = expected;
   }
   uint32_t adler = 0;
   if (!rows_ok(compressed, passes, bits, expected, sink, adler)) return false;
   if (sink.stored != nullptr) {
-    uint8_t *end = out.data() + out.size();
-    set_be32(end - 8, adler);
-    set_be32(end - 4, static_cast<uint32_t>(crc32_z(0, out.data() + chunk_at + 4, out.size() - chunk_at - 8)));
+    end_stored(out, chunk_at, adler);
   } else {
     for (const Span &c : idat_chunks) out.insert(out.end(), c.data, c.data + c.size);
   }
