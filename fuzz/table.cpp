@@ -376,16 +376,24 @@ void texture_rows(Rows &r) {
                    },
                .call =
                    [](Ctx &c) {
-                     fx::Texture_Off(c.tex, 0);
-                     fx::Texture_Off(c.tex, 0);
-                     return std::string("unit 0 unbound; the count stays 0");
+                     // Each call unbinds unit 0; the probe shows the count is still 0.
+                     const std::string binds = calls_of(
+                         [&] {
+                           fx::Texture_Off(c.tex, 0);
+                           fx::Texture_Off(c.tex, 0);
+                         },
+                         {"glBindTexture"});
+                     return binds == "glBindTexture(3553, 0);glBindTexture(3553, 0);"
+                                ? std::string("unit 0 unbound; the count stays 0")
+                                : "binds " + binds;
                    },
                .probe =
                    [](Ctx &c) {
                      fx::Texture_Activate(c.tex, 0);
                      return all_off_calls();
                    },
-               .expected = "unit 0 unbound; the count stays 0"});
+               .expected = "unit 0 unbound; the count stays 0",
+               .records_gl = true});
   r.push_back({.input = "pop with an empty slot below the count",
                .exports = "Texture_Pop",
                .setup =
