@@ -19,6 +19,7 @@
 #include "gl_context.h"
 #include "texture_images.h"
 #include "texture_support.h"
+#include "refusal.h"
 
 using fxtest::GLTest;
 using namespace texture_test;
@@ -109,11 +110,11 @@ void expect_cases(const std::vector<Case> &cases) {
   for (const Case &c : cases) {
     const std::string file = dir.path(c.name);
     write_file(file, c.bytes);
-    const ofx_handle t = held(fx::Texture_Load(file.c_str()));
     if (c.picture.width == 0) {
-      EXPECT_EQ(t, 0) << c.name << " should be refused";
+      EXPECT_TRUE(refusal_test::refused(file, c.bytes)) << c.name << " should be refused";
       continue;
     }
+    const ofx_handle t = held(fx::Texture_Load(file.c_str()));
     EXPECT_NE(t, 0) << c.name;
     if (t == 0) continue;
     const Record &r = record(t);
