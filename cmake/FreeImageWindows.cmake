@@ -12,7 +12,7 @@
 include_guard(GLOBAL)
 include(DebianSource)
 
-set(FREEIMAGE_WIN_SOURCE_CACHE "${CMAKE_BINARY_DIR}/_deps/freeimage-src"
+set(FREEIMAGE_WIN_SOURCE_CACHE "${PROJECT_BINARY_DIR}/_deps/freeimage-src"
     CACHE PATH "Folder holding freeimage_*.orig.tar.xz and its extracted tree")
 debian_source(freeimage "${FREEIMAGE_WIN_SOURCE_CACHE}" "freeimage_*.orig.tar.*" FREEIMAGE_WIN_SOURCE_DIR
               APPLY_PATCHES)
@@ -21,18 +21,18 @@ if(NOT EXISTS "${FREEIMAGE_WIN_SOURCE_DIR}/Source/FreeImage.h")
 endif()
 
 # Only the public header goes on the include path, not the source tree.
-set(_fi_include "${CMAKE_BINARY_DIR}/_deps/freeimage-include")
+set(_fi_include "${PROJECT_BINARY_DIR}/_deps/freeimage-include")
 file(MAKE_DIRECTORY "${_fi_include}")
 configure_file("${FREEIMAGE_WIN_SOURCE_DIR}/Source/FreeImage.h" "${_fi_include}/FreeImage.h" COPYONLY)
 
 if(CMAKE_RUNTIME_OUTPUT_DIRECTORY)
   set(FREEIMAGE_WIN_DLL "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/FreeImage.dll")
 else()
-  set(FREEIMAGE_WIN_DLL "${CMAKE_BINARY_DIR}/bin/FreeImage.dll")
+  set(FREEIMAGE_WIN_DLL "${PROJECT_BINARY_DIR}/bin/FreeImage.dll")
 endif()
-set(_fi_implib "${CMAKE_BINARY_DIR}/_deps/freeimage-build/libFreeImage.dll.a")
+set(_fi_implib "${PROJECT_BINARY_DIR}/_deps/freeimage-build/libFreeImage.dll.a")
 set(_fi_def "${CMAKE_CURRENT_LIST_DIR}/third_party/freeimage/FreeImage.def")
-file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/_deps/freeimage-build")
+file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/_deps/freeimage-build")
 if(NOT ORVANE_DLLTOOL)
   find_program(ORVANE_DLLTOOL NAMES ${MINGW_TRIPLET}-dlltool dlltool REQUIRED)
 endif()
@@ -40,7 +40,7 @@ endif()
 # after the path it is given, which would reach the DLLs' debug files.
 add_custom_command(OUTPUT "${_fi_implib}"
   COMMAND "${ORVANE_DLLTOOL}" -d "${_fi_def}" -D FreeImage.dll -l libFreeImage.dll.a
-  WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/_deps/freeimage-build"
+  WORKING_DIRECTORY "${PROJECT_BINARY_DIR}/_deps/freeimage-build"
   DEPENDS "${_fi_def}"
   COMMENT "FreeImage import library"
   VERBATIM)
@@ -52,6 +52,6 @@ set_target_properties(FreeImage::FreeImage PROPERTIES
   IMPORTED_IMPLIB "${_fi_implib}"
   INTERFACE_INCLUDE_DIRECTORIES "${_fi_include}")
 add_dependencies(FreeImage::FreeImage freeimage_win_implib)
-add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/third_party/freeimage ${CMAKE_BINARY_DIR}/_deps/freeimage-build/dll)
+add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/third_party/freeimage ${PROJECT_BINARY_DIR}/_deps/freeimage-build/dll)
 # Whatever links FreeImage also needs the DLL to run.
 add_dependencies(FreeImage::FreeImage freeimage_dll)

@@ -17,7 +17,7 @@
 include_guard(GLOBAL)
 include(DebianSource)
 
-set(GLEW_WIN_SOURCE_CACHE "${CMAKE_BINARY_DIR}/_deps/glew-src"
+set(GLEW_WIN_SOURCE_CACHE "${PROJECT_BINARY_DIR}/_deps/glew-src"
     CACHE PATH "Folder holding glew_*.orig.tar.xz and its extracted tree")
 debian_source(glew "${GLEW_WIN_SOURCE_CACHE}" "glew_*.orig.tar.*" GLEW_WIN_SOURCE_DIR)
 if(NOT EXISTS "${GLEW_WIN_SOURCE_DIR}/src/glew.c")
@@ -28,9 +28,9 @@ get_filename_component(GLEW_WIN_VERSION "${GLEW_WIN_SOURCE_DIR}" NAME)
 if(CMAKE_RUNTIME_OUTPUT_DIRECTORY)
   set(_glew_bin_dir "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
 else()
-  set(_glew_bin_dir "${CMAKE_BINARY_DIR}/bin")
+  set(_glew_bin_dir "${PROJECT_BINARY_DIR}/bin")
 endif()
-set(_glew_lib_dir "${CMAKE_BINARY_DIR}/_deps/glew-build")
+set(_glew_lib_dir "${PROJECT_BINARY_DIR}/_deps/glew-build")
 file(MAKE_DIRECTORY "${_glew_bin_dir}" "${_glew_lib_dir}")
 set(GLEW_WIN_DLL "${_glew_bin_dir}/glew32.dll")
 set(_glew_implib "${_glew_lib_dir}/libglew32.dll.a")

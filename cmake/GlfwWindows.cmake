@@ -13,20 +13,20 @@ include_guard(GLOBAL)
 include(DebianSource)
 include(ExternalProject)
 
-set(GLFW_WIN_SOURCE_CACHE "${CMAKE_BINARY_DIR}/_deps/glfw-src"
+set(GLFW_WIN_SOURCE_CACHE "${PROJECT_BINARY_DIR}/_deps/glfw-src"
     CACHE PATH "Folder holding glfw3_*.orig.tar.gz and its extracted tree")
 debian_source(glfw3 "${GLFW_WIN_SOURCE_CACHE}" "glfw3_*.orig.tar.*" GLFW_WIN_SOURCE_DIR APPLY_PATCHES)
 if(NOT EXISTS "${GLFW_WIN_SOURCE_DIR}/CMake/i686-w64-mingw32.cmake")
   message(FATAL_ERROR "GLFW source: no CMake/i686-w64-mingw32.cmake in ${GLFW_WIN_SOURCE_DIR}")
 endif()
 
-set(_glfw_prefix "${CMAKE_BINARY_DIR}/_deps/glfw-install")
+set(_glfw_prefix "${PROJECT_BINARY_DIR}/_deps/glfw-install")
 set(_glfw_lib "${_glfw_prefix}/lib/libglfw3.a")
 # A separate CMake run, so that none of the project's flags reach GLFW; -O2
 # without debug information, as the other third-party code in the package.
 ExternalProject_Add(glfw_win
   SOURCE_DIR "${GLFW_WIN_SOURCE_DIR}"
-  BINARY_DIR "${CMAKE_BINARY_DIR}/_deps/glfw-build"
+  BINARY_DIR "${PROJECT_BINARY_DIR}/_deps/glfw-build"
   INSTALL_DIR "${_glfw_prefix}"
   CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${GLFW_WIN_SOURCE_DIR}/CMake/i686-w64-mingw32.cmake
              -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR> -DCMAKE_INSTALL_LIBDIR=lib
