@@ -73,7 +73,8 @@ bool contains(const std::vector<uint8_t> &hay, const std::string &needle) {
 
 TEST(ImageReaders, VerdictsAndDeclaredSizes) {
   File truncated = jpeg(16, 8, 1, false);
-  truncated.resize(truncated.size() - 3);  // the end of the scan and EOI gone
+  // erase, not a shrinking resize, which GCC 12 under the sanitizers misreads as an overflow
+  truncated.erase(truncated.end() - 3, truncated.end());  // the end of the scan and EOI gone
   const std::vector<Case> cases = {
       {"baseline jpeg", FIF_JPEG, jpeg(16, 8, 1, false), true, 16, 8},
       {"jpeg cut inside its scan", FIF_JPEG, truncated, false, 0, 0},
