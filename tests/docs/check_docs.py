@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks of the documentation as readers get it.
 
-check_docs.py install BUILD PREFIX
-    Installs BUILD into a fresh PREFIX, as a host's packager would.
+check_docs.py install CMAKE BUILD PREFIX
+    Installs BUILD into a fresh PREFIX with CMAKE, as a host's packager would.
 
 check_docs.py links ROOT...
     Every relative link and image of every Markdown file under each ROOT (the
@@ -196,9 +196,9 @@ def check_c_blocks(files, pc_path, work, cc):
     return 1 if failures or count == 0 else 0
 
 
-def install(build, prefix):
+def install(cmake, build, prefix):
     shutil.rmtree(prefix, ignore_errors=True)
-    return subprocess.run(["cmake", "--install", build, "--prefix", prefix], stdout=subprocess.DEVNULL).returncode
+    return subprocess.run([cmake, "--install", build, "--prefix", prefix], stdout=subprocess.DEVNULL).returncode
 
 
 def run_cc_commands(doc, env, work, libdir):
@@ -227,8 +227,8 @@ def run_cc_commands(doc, env, work, libdir):
 
 
 def main(argv):
-    if len(argv) == 4 and argv[1] == "install":
-        return install(argv[2], argv[3])
+    if len(argv) == 5 and argv[1] == "install":
+        return install(argv[2], argv[3], argv[4])
     if len(argv) >= 2 and argv[1] == "links":
         return check_links(argv[2:])
     if len(argv) >= 2 and argv[1] == "c-blocks":
