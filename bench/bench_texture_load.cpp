@@ -217,18 +217,23 @@ void print_stages() {
   constexpr int kLoads = 7;
   std::printf("\nStages of one Texture_Load (ms, median of %d loads; FreeImage_Load of the same file beside it)\n",
               kLoads);
-  std::printf("%-20s %8s %8s %8s %8s %8s %8s %8s | %8s\n", "file", "read", "decode", "convert", "level 0", "GLU",
-              "check", "total", "FI_Load");
+  // "export" is Texture_Load itself, timed in the same turns: the stages
+  // should add up to it.
+  std::printf("%-20s %8s %8s %8s %8s %8s %8s %8s %8s | %8s\n", "file", "read", "decode", "convert", "level 0", "GLU",
+              "check", "total", "export", "FI_Load");
   for (const Case &c : cases()) {
     std::vector<Stages> runs;
-    std::vector<double> reference;
+    std::vector<double> reference, whole;
     for (int i = 0; i < kLoads; ++i) {
       Stages s{};
       if (!one_load_in_stages(c, s)) break;
       runs.push_back(s);
-      const auto t0 = clock_type::now();
+      auto t0 = clock_type::now();
       freeimage_load(c);
       reference.push_back(ms_since(t0));
+      t0 = clock_type::now();
+      library_load(c);
+      whole.push_back(ms_since(t0));
     }
     if (runs.size() != kLoads) {
       std::printf("%-20s (a stage failed)\n", c.name);
@@ -247,8 +252,8 @@ void print_stages() {
                         stage(&Stages::level0), stage(&Stages::glu),    stage(&Stages::check)};
     double total = 0;
     for (double x : m) total += x;
-    std::printf("%-20s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f | %8.2f\n", c.name, m[0], m[1], m[2], m[3], m[4], m[5],
-                total, median(reference));
+    std::printf("%-20s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f | %8.2f\n", c.name, m[0], m[1], m[2], m[3], m[4],
+                m[5], total, median(whole), median(reference));
   }
 }
 
