@@ -30,6 +30,7 @@
 
 #include "fx.h"
 #include "gl_window.h"
+#include "test_grid.h"
 
 #if defined(__AVX__)
 #  error "the host loop must be plain SSE: build this file without AVX"
@@ -181,46 +182,16 @@ void BM_AfterTextureLoad(benchmark::State &state) {
   std::filesystem::remove(file);
 }
 
-struct Grid {
-  std::vector<float> verts, normals, coords;
-  std::vector<int32_t> tris;
-  explicit Grid(int n) {
-    for (int j = 0; j <= n; ++j) {
-      for (int i = 0; i <= n; ++i) {
-        const float x = float(i) / n, y = float(j) / n;
-        verts.insert(verts.end(), {x, y, 0.1f * std::sin(5 * x + 3 * y)});
-        normals.insert(normals.end(), {0, 0, 1});
-        coords.insert(coords.end(), {x, y, 0});
-      }
-    }
-    for (int j = 0; j < n; ++j) {
-      for (int i = 0; i < n; ++i) {
-        const int a = j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
-        tris.insert(tris.end(), {a, b, d, a, d, c});
-      }
-    }
-  }
-};
-
-ofx_handle surface_of(const Grid &g) {
-  const ofx_handle s = fx::Surface_Make();
-  fx::Surface_SetVerts(s, reinterpret_cast<intptr_t>(g.verts.data()), int(g.verts.size() / 3));
-  fx::Surface_SetTris(s, reinterpret_cast<intptr_t>(g.tris.data()), int(g.tris.size() / 3));
-  fx::Surface_SetNormals(s, reinterpret_cast<intptr_t>(g.normals.data()));
-  fx::Surface_SetCoords(s, reinterpret_cast<intptr_t>(g.coords.data()), 0);
-  return s;
-}
-
 void BM_AfterSurfaceGenTangents(benchmark::State &state) {
-  static const Grid grid(64);
-  const ofx_handle s = surface_of(grid);
+  static const fxtest::Grid grid(64);
+  const ofx_handle s = grid.attach(fx::Surface_Make());
   around(state, [&] { fx::Surface_GenTangents(s); });
 }
 
 void BM_AfterEntityGenTangents(benchmark::State &state) {
-  static const Grid grid(64);
+  static const fxtest::Grid grid(64);
   const ofx_handle e = fx::Entity_Make();
-  fx::Entity_Surface(e, surface_of(grid), 0);
+  fx::Entity_Surface(e, grid.attach(fx::Surface_Make()), 0);
   around(state, [&] { fx::Entity_GenTangents(e); });
 }
 

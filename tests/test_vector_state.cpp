@@ -20,11 +20,13 @@
 #include "fx.h"
 #include "gl_context.h"
 #include "texture_images.h"
+#include "test_grid.h"
 #include "texture_support.h"
 
 namespace {
 
 using fxtest::GLEWTest;
+using fxtest::Grid;
 using texture_test::held;
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -66,37 +68,6 @@ bool observable() { return false; }
 bool upper_dirty() { return false; }
 #endif
 
-// A welded n x n grid with normals and texture coordinates: enough vertices
-// and triangles for every vector loop to take whole groups and a remainder.
-struct Grid {
-  std::vector<float> verts, normals, coords;
-  std::vector<int32_t> tris;
-  explicit Grid(int n) {
-    for (int j = 0; j <= n; ++j) {
-      for (int i = 0; i <= n; ++i) {
-        const float x = float(i) / n, y = float(j) / n;
-        verts.insert(verts.end(), {x, y, 0.1f * std::sin(5 * x + 3 * y)});
-        normals.insert(normals.end(), {0, 0, 1});
-        coords.insert(coords.end(), {x, y, 0});
-      }
-    }
-    for (int j = 0; j < n; ++j) {
-      for (int i = 0; i < n; ++i) {
-        const int a = j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
-        tris.insert(tris.end(), {a, b, d, a, d, c});
-      }
-    }
-  }
-  ofx_handle surface() const {
-    const ofx_handle s = held(fx::Surface_Make());
-    fx::Surface_SetVerts(s, reinterpret_cast<intptr_t>(verts.data()), int(verts.size() / 3));
-    fx::Surface_SetTris(s, reinterpret_cast<intptr_t>(tris.data()), int(tris.size() / 3));
-    fx::Surface_SetNormals(s, reinterpret_cast<intptr_t>(normals.data()));
-    fx::Surface_SetCoords(s, reinterpret_cast<intptr_t>(coords.data()), 0);
-    return s;
-  }
-};
-
 std::vector<texture_test::Rgba8> picture(int w, int h) {
   std::vector<texture_test::Rgba8> p(size_t(w) * h);
   for (size_t i = 0; i < p.size(); ++i) p[i] = {uint8_t(i * 7), uint8_t(i * 13), uint8_t(i % 3 ? 40 : 0), 255};
@@ -110,9 +81,9 @@ TEST_F(GLEWTest, VectorExportsLeaveTheUpperVectorStateClean) {
   fx::Texture_InitSystem();
   texture_test::ImageDir dir;
   const Grid grid(40);
-  const ofx_handle surface = grid.surface();
+  const ofx_handle surface = grid.attach(held(fx::Surface_Make()));
   const ofx_handle entity = held(fx::Entity_Make());
-  fx::Entity_Surface(entity, grid.surface(), 0);
+  fx::Entity_Surface(entity, grid.attach(held(fx::Surface_Make())), 0);
   // Widths with a remainder after the 8-pixel steps.
   FIBITMAP *rgb = texture_test::bitmap_of(203, 7, 24, picture(203, 7));
   FIBITMAP *rgba = texture_test::bitmap_of(203, 7, 32, picture(203, 7));

@@ -397,7 +397,7 @@ def read_failures(path):
                              "one of %s (not for platforms-differ)" %
                              (path, n, ", ".join(LIST_NAMES), ", ".join(PLATFORMS)))
         entries.append({"pattern": parts[0], "class": LIST_NAMES[cls], "platform": platform or None,
-                         "reason": parts[2], "line": n, "hits": 0, "spec": parts[1]})
+                         "reason": parts[2], "line": n, "hits": 0, "listed_as": parts[1]})
     return entries
 
 
@@ -630,7 +630,7 @@ def main():
         status = 1
         print("\nconformance: entries that now pass (remove them from %s):" % os.path.relpath(args.failures))
         for f in stale:
-            print("  line %d: %s %s" % (f["line"], f["pattern"], f["spec"]))
+            print("  line %d: %s %s" % (f["line"], f["pattern"], f["listed_as"]))
     listed_count = sum(1 for r in report if "listed" in r)
     for platform, _, _ in plans:
         t = totals[platform]
