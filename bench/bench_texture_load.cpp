@@ -12,6 +12,8 @@
 #include <FreeImage.h>
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -110,16 +112,17 @@ std::string write_file(const Case &c, const std::filesystem::path &dir) {
   return saved ? path : std::string();
 }
 
-// One Texture_Load, then what it made is given back: the library never
-// releases a texture, and a benchmark that kept them would measure a growing
-// process. The record itself (a few dozen bytes) is left.
+// One Texture_Load, then everything it made is given back, the record too
+// (the library makes records with new): the library never releases a
+// texture, and a benchmark that kept them would measure a growing process,
+// or, keeping only the records, one whose heap they split.
 bool library_load(const Case &c) {
   const ofx_handle t = fx::Texture_Load(c.file.c_str());
   if (t == 0) return false;
   auto *texture = reinterpret_cast<ofx::Texture *>(t);
   glDeleteTextures(1, &texture->glTexture);
   std::free(texture->pixels);
-  texture->pixels = nullptr;
+  delete texture;
   return true;
 }
 
@@ -131,23 +134,37 @@ bool freeimage_load(const Case &c) {
   return true;
 }
 
+// Pages the process has touched for the first time so far: fresh memory
+// costs a fault per page, a large share of a load where nothing is reused.
+long page_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 void BM_Load(benchmark::State &state, const Case *c) {
   clock_type::duration lib{}, ref{};
+  long lib_faults = 0, ref_faults = 0;
   bool lib_first = true;
   for (auto _ : state) {
     for (int turn = 0; turn < 2; ++turn) {
+      const long f0 = page_faults();
       const auto t0 = clock_type::now();
       if (lib_first == (turn == 0)) {
         if (!library_load(*c)) return state.SkipWithError("Texture_Load returned 0");
         lib += clock_type::now() - t0;
+        lib_faults += page_faults() - f0;
       } else {
         if (!freeimage_load(*c)) return state.SkipWithError("FreeImage_Load returned no bitmap");
         ref += clock_type::now() - t0;
+        ref_faults += page_faults() - f0;
       }
     }
     lib_first = !lib_first;
   }
   const double n = static_cast<double>(state.iterations());
+  state.counters["lib_faults"] = static_cast<double>(lib_faults) / n;
+  state.counters["ref_faults"] = static_cast<double>(ref_faults) / n;
   state.counters["ratio"] = std::chrono::duration<double>(lib).count() / std::chrono::duration<double>(ref).count();
   state.counters["lib_ns"] = std::chrono::duration<double, std::nano>(lib).count() / n;
   state.counters["ref_ns"] = std::chrono::duration<double, std::nano>(ref).count() / n;
@@ -197,12 +214,14 @@ bool one_load_in_stages(const Case &c, Stages &s) {
   glGenTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, name);
   const auto w = static_cast<int32_t>(plan.width), h = static_cast<int32_t>(plan.height);
+  const bool levels_expected = begin_level0(w, h);
   upload_level0(pixels, w, h);
   s.level0 = ms_since(t0);
 
   t0 = clock_type::now();
   ChainSize chain{};
   bool held = build_chain(pixels, w, h, chain);
+  if (levels_expected || chain.levels_expected) end_expecting_levels();
   s.glu = ms_since(t0);
 
   t0 = clock_type::now();
@@ -261,6 +280,15 @@ void print_stages() {
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
+#ifdef M_MMAP_THRESHOLD
+  // Both sides load into warm memory, as a host that has loaded before: every
+  // buffer comes from the heap, which is never handed back, so what a load
+  // frees serves the next one instead of costing a page fault per page on
+  // whichever side glibc's moving thresholds happen to pick. The faults of a
+  // load are counted beside each row (lib_faults, ref_faults).
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
   if (!fx::load() || fx::Texture_Load == nullptr || !fxtest::make_context()) {
     std::fprintf(stderr, "bench_texture_load: the libraries or a GL context could not be had\n");
     return 2;

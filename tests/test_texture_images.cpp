@@ -114,11 +114,14 @@ TEST_F(GLTest, LoadedTwoByTwoPictureIsTurnedOnBothAxes) {
         std::find_if(calls.begin(), calls.end(), [](const std::string &s) { return s.rfind("glGetError", 0) == 0; }),
         calls.end())
         << c.file;
-    calls.resize(std::min<size_t>(calls.size(), 5));
+    // The chain's depth goes to GL before level 0 (GL_TEXTURE_MAX_LEVEL, taken
+    // back once GLU is done), so that GL sizes the storage once.
+    calls.resize(std::min<size_t>(calls.size(), 7));
     EXPECT_EQ(
         calls,
         rec::calls({call("glGetIntegerv", GL_MAX_TEXTURE_SIZE, rec::ptr), call("glPixelStorei", GL_UNPACK_ALIGNMENT, 1),
                     call("glGenTextures", 1, rec::ptr), call("glBindTexture", GL_TEXTURE_2D, r.glTexture),
+                    call("glGetString", GL_VERSION), call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1),
                     call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, rec::ptr)}))
         << c.file;
 

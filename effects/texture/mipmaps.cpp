@@ -31,14 +31,42 @@ struct Size {
   int32_t width, height;
 };
 
+double gl_version() {
+  const auto *version = reinterpret_cast<const char *>(glGetString(GL_VERSION));
+  return version != nullptr ? std::strtod(version, nullptr) : 0.0;
+}
+
+int32_t log2_floor(int32_t v) {
+  int32_t n = 0;
+  while (v > 1) v >>= 1, ++n;
+  return n;
+}
+
+int32_t chain_levels(int32_t width, int32_t height) { return std::max(log2_floor(width), log2_floor(height)); }
+
+// GL's default GL_TEXTURE_MAX_LEVEL, which a new texture has.
+constexpr GLint kDefaultMaxLevel = 1000;
+
+// Mesa sizes a texture's storage when level 0 is specified: for level 0 alone,
+// unless GL_TEXTURE_MAX_LEVEL says more levels follow. Without that hint,
+// GLU's level 1 makes it allocate the whole chain afresh, zero it and copy
+// level 0 over (12 ms of a 2048 x 2048 load on llvmpipe). So the hint goes
+// just before the glTexImage2D that gives level 0 its chain's size, and GL's
+// default comes back once the chain is built: the texture the host gets has
+// no parameter of its own. GL before 1.2 has no such parameter.
+bool expect_levels(int32_t levels) {
+  if (levels < 1 || gl_version() < 1.2) return false;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels);
+  return true;
+}
+
 // The level-0 size gluBuild2DMipmaps gives a width x height RGBA picture, found
 // the way GLU finds it: each side rounded to its nearest power of two, both
 // halved until GL's proxy accepts level 1 of the chain (GL before 1.1 has no
 // proxy; its largest texture side then caps each).
 Size glu_level0_size(int32_t width, int32_t height) {
-  const auto *version = reinterpret_cast<const char *>(glGetString(GL_VERSION));
   Size size{glu_nearest_power(width), glu_nearest_power(height)};
-  if (version != nullptr && std::strtod(version, nullptr) >= 1.1) {
+  if (gl_version() >= 1.1) {
     for (;;) {
       const Size level1{size.width > 1 ? size.width >> 1 : 1, size.height > 1 ? size.height >> 1 : 1};
       glTexImage2D(GL_PROXY_TEXTURE_2D, 1, GL_RGBA, level1.width, level1.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -69,12 +97,6 @@ BuildLevels build_levels() {
 auto build_levels() { return &gluBuild2DMipmapLevels; }
 #endif
 
-int32_t log2_floor(int32_t v) {
-  int32_t n = 0;
-  while (v > 1) v >>= 1, ++n;
-  return n;
-}
-
 // Whether GL hands back texels for `level`: it writes none for a level it
 // holds no storage for. One texel is read where GL can read part of a level
 // (GL 4.5), the whole level into `scratch` otherwise; only the first byte is
@@ -93,17 +115,24 @@ bool level_readable(GLuint name, GLint level, uint8_t *scratch) {
 
 }  // namespace
 
+bool begin_level0(int32_t width, int32_t height) {
+  return glu_nearest_power(width) == width && glu_nearest_power(height) == height &&
+         expect_levels(chain_levels(width, height));
+}
+
+void end_expecting_levels() { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kDefaultMaxLevel); }
+
 void upload_level0(const uint8_t *pixels, int32_t width, int32_t height) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
 }
 
 bool build_chain(const uint8_t *pixels, int32_t width, int32_t height, ChainSize &chain) {
   const Size size = glu_level0_size(width, height);
-  chain = {size.width, size.height};
+  chain = {size.width, size.height, false};
   const size_t texels = static_cast<size_t>(size.width) * static_cast<size_t>(size.height);
   if (size.width < 1 || size.height < 1 || texels > SIZE_MAX / 4) return false;
   if (size.width == width && size.height == height) {
-    const GLint levels = std::max(log2_floor(width), log2_floor(height));
+    const GLint levels = chain_levels(width, height);
     if (levels == 0) return true;  // 1 x 1: level 0 is the whole chain
     if (const auto levels_from = build_levels())
       return levels_from(GL_TEXTURE_2D, GL_RGBA, width, height, GL_RGBA, GL_UNSIGNED_BYTE, 0, 1, levels, pixels) == 0;
@@ -113,6 +142,7 @@ bool build_chain(const uint8_t *pixels, int32_t width, int32_t height, ChainSize
   auto *scaled = static_cast<uint8_t *>(std::malloc(texels * 4));
   if (scaled == nullptr) return false;
   scale_like_glu(pixels, width, height, scaled, size.width, size.height);
+  chain.levels_expected = expect_levels(chain_levels(size.width, size.height));
   const bool built =
       gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, size.width, size.height, GL_RGBA, GL_UNSIGNED_BYTE, scaled) == 0;
   std::free(scaled);
@@ -153,9 +183,12 @@ bool chain_held(ChainSize size) {
 
 bool upload_with_mipmaps(const uint8_t *pixels, int32_t width, int32_t height) {
   if (pixels == nullptr || width < 1 || height < 1) return false;
+  const bool levels_expected = begin_level0(width, height);
   upload_level0(pixels, width, height);
   ChainSize chain{};
-  return build_chain(pixels, width, height, chain) && chain_held(chain);
+  const bool built = build_chain(pixels, width, height, chain);
+  if (levels_expected || chain.levels_expected) end_expecting_levels();
+  return built && chain_held(chain);
 }
 
 }  // namespace ofx::texture

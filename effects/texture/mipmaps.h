@@ -26,14 +26,22 @@ bool upload_with_mipmaps(const uint8_t *pixels, int32_t width, int32_t height);
 // The steps of upload_with_mipmaps, in its order (apart so that each can be
 // timed on its own).
 struct ChainSize {
-  int32_t width, height;  // of the chain's level 0
+  int32_t width, height;         // of the chain's level 0
+  bool levels_expected = false;  // GL_TEXTURE_MAX_LEVEL was set for GLU's level 0
 };
+// Where the picture is at GLU's size, tells GL the chain's depth before
+// level 0, so that GL sizes the texture's storage for the whole chain at once
+// (GL_TEXTURE_MAX_LEVEL, GL 1.2 on); true if it did. end_expecting_levels
+// puts GL's default back once the chain is built.
+bool begin_level0(int32_t width, int32_t height);
+void end_expecting_levels();
 // Level 0 as it is, with glTexImage2D.
 void upload_level0(const uint8_t *pixels, int32_t width, int32_t height);
 // GLU's chain of the picture, which level 0 holds already: for a picture at
 // GLU's size, the levels below it (all of them where GLU has no call for
-// only those); otherwise the whole chain from the rescaled picture. `chain`
-// is set to GLU's level-0 size. False for a GLU error or a scratch allocation
+// only those); otherwise the whole chain from the rescaled picture, with the
+// chain's depth told to GL first (as begin_level0). `chain` is set to GLU's
+// level-0 size. False for a GLU error or a scratch allocation
 // that fails.
 bool build_chain(const uint8_t *pixels, int32_t width, int32_t height, ChainSize &chain);
 // Whether every level of the bound texture's chain from `chain` down to
