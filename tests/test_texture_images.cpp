@@ -87,6 +87,47 @@ constexpr Rgba8 A{200, 10, 10, 255}, B{10, 200, 10, 255}, C{10, 10, 200, 255}, D
 
 }  // namespace
 
+// GL is told the chain's depth (GL_TEXTURE_MAX_LEVEL) just before the
+// glTexImage2D that gives level 0 its chain's size, so that it sizes the
+// storage for the whole chain once: before the picture's own level 0 where GLU
+// keeps that size, after it where GLU rescales. GL's default comes back before
+// Texture_Load returns.
+TEST_F(GLTest, ChainDepthIsToldBeforeLevelZeroAndTakenBack) {
+  fx::Texture_InitSystem();
+  struct Case {
+    int width, height;
+    int levels;          // of the chain; 0: no hint
+    bool before_level0;  // the hint precedes the picture's own level 0
+  };
+  ImageDir dir;
+  for (const Case c : {Case{4, 4, 2, true}, Case{256, 64, 8, true}, Case{1000, 700, 10, false}, Case{3, 2, 2, false},
+                       Case{1, 1, 0, false}}) {
+    const std::vector<Rgba8> picture(size_t(c.width) * c.height, A);
+    const std::string file = dir.save(bitmap_of(c.width, c.height, 24, picture), FIF_PNG, "depth.png");
+    rec::start();
+    const ofx_handle t = held(fx::Texture_Load(file.c_str()));
+    const rec::Calls calls = rec::take();
+    ASSERT_NE(t, 0) << c.width << " x " << c.height;
+    const rec::Calls hints = rec::only(calls, {"glTexParameteri"});
+    if (c.levels == 0) {
+      EXPECT_TRUE(hints.empty()) << c.width << " x " << c.height;
+    } else {
+      ASSERT_EQ(hints, rec::calls({call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, c.levels),
+                                   call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000)}))
+          << c.width << " x " << c.height;
+      const auto hint = std::find(calls.begin(), calls.end(), hints[0]);
+      const auto level0 = std::find(
+          calls.begin(), calls.end(),
+          call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGBA, c.width, c.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rec::ptr));
+      ASSERT_NE(level0, calls.end()) << c.width << " x " << c.height;
+      EXPECT_EQ(hint < level0, c.before_level0) << c.width << " x " << c.height;
+    }
+    GLint max_level = -1;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &max_level);
+    EXPECT_EQ(max_level, 1000) << c.width << " x " << c.height;
+  }
+}
+
 TEST_F(GLTest, LoadedTwoByTwoPictureIsTurnedOnBothAxes) {
   fx::Texture_InitSystem();
   const std::vector<Rgba8> picture = {A, B, C, D};  // top row A B, bottom row C D

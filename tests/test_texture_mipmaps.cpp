@@ -6,7 +6,6 @@
 // GLU after GLEW; the test calls it itself to see what GLU alone gives.
 #include <GL/glu.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -431,46 +430,6 @@ TEST_F(GLTest, GluBuildsTheChainAndHostStateStays) {
     ASSERT_FALSE(levels.empty());
     EXPECT_EQ(levels[0].width, c.level0.width) << c.picture;
     EXPECT_EQ(levels[0].height, c.level0.height) << c.picture;
-    glDeleteTextures(1, &name);
-  }
-}
-
-// GL is told the chain's depth (GL_TEXTURE_MAX_LEVEL) just before the
-// glTexImage2D that gives level 0 its chain's size, so that it sizes the
-// storage for the whole chain once: before the picture's own level 0 where GLU
-// keeps that size, after it where GLU rescales. GL's default comes back once
-// the chain is built.
-TEST_F(GLTest, ChainDepthIsToldBeforeLevelZeroAndTakenBack) {
-  struct Case {
-    Size picture;
-    int levels;          // of the chain; 0: no hint
-    bool before_level0;  // the hint precedes the picture's own level 0
-  };
-  for (const Case c : {Case{{4, 4}, 2, true}, Case{{256, 64}, 8, true}, Case{{1000, 700}, 10, false},
-                       Case{{3, 2}, 2, false}, Case{{1, 1}, 0, false}}) {
-    const GLuint name = new_texture();
-    const Texels picture = uniform(c.picture);
-    rec::start();
-    EXPECT_TRUE(upload_with_mipmaps(picture.data(), c.picture.width, c.picture.height)) << c.picture;
-    const rec::Calls calls = rec::take();
-    const rec::Calls hints = rec::only(calls, {"glTexParameteri"});
-    if (c.levels == 0) {
-      EXPECT_TRUE(hints.empty()) << c.picture;
-    } else {
-      EXPECT_EQ(hints, rec::calls({rec::call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, c.levels),
-                                   rec::call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000)}))
-          << c.picture;
-      const auto hint = std::find(calls.begin(), calls.end(), hints.empty() ? std::string() : hints[0]);
-      const auto level0 = std::find(calls.begin(), calls.end(),
-                                    rec::call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGBA, c.picture.width,
-                                              c.picture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rec::ptr));
-      ASSERT_NE(level0, calls.end()) << c.picture;
-      EXPECT_EQ(hint < level0, c.before_level0) << c.picture;
-    }
-    GLint max_level = -1;
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &max_level);
-    EXPECT_EQ(max_level, 1000) << c.picture;
-    EXPECT_FALSE(chain().empty()) << c.picture;
     glDeleteTextures(1, &name);
   }
 }
