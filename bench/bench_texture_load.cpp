@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "fx.h"
 #include "gl_window.h"
 #include "texture/formats/table.h"
@@ -134,6 +135,29 @@ bool freeimage_load(const Case &c) {
   return true;
 }
 
+// What a host that loads with FreeImage and GLU itself writes to make the
+// same texture: the file's bitmap in 32 bits, then GLU's whole chain from it
+// (GLU rescales sizes that are not its power of two), in a new texture.
+bool host_gl_load(const Case &c) {
+  FIBITMAP *dib = FreeImage_Load(c.format, c.file.c_str(), 0);
+  if (dib == nullptr) return false;
+  FIBITMAP *bits = FreeImage_GetBPP(dib) == 32 ? dib : FreeImage_ConvertTo32Bits(dib);
+  bool built = false;
+  if (bits != nullptr) {
+    GLuint name = 0;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    built = gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, static_cast<GLint>(FreeImage_GetWidth(bits)),
+                              static_cast<GLint>(FreeImage_GetHeight(bits)), GL_BGRA, GL_UNSIGNED_BYTE,
+                              FreeImage_GetBits(bits)) == 0;
+    glDeleteTextures(1, &name);
+    if (bits != dib) FreeImage_Unload(bits);
+  }
+  FreeImage_Unload(dib);
+  return built;
+}
+
 // Pages the process has touched for the first time so far: fresh memory
 // costs a fault per page, a large share of a load where nothing is reused.
 long page_faults() {
@@ -168,6 +192,20 @@ void BM_Load(benchmark::State &state, const Case *c) {
   state.counters["ratio"] = std::chrono::duration<double>(lib).count() / std::chrono::duration<double>(ref).count();
   state.counters["lib_ns"] = std::chrono::duration<double, std::nano>(lib).count() / n;
   state.counters["ref_ns"] = std::chrono::duration<double, std::nano>(ref).count() / n;
+}
+
+// Texture_Load beside the host's own FreeImage and GLU code for the same
+// texture: what the library costs over doing the same work by hand.
+void BM_LoadBesideHost(benchmark::State &state, const Case *c) {
+  bench::compare(
+      state,
+      [&] {
+        if (!library_load(*c)) state.SkipWithError("Texture_Load returned 0");
+      },
+      [&] {
+        if (!host_gl_load(*c)) state.SkipWithError("the host's texture could not be made");
+      },
+      1, "");
 }
 
 // The loader's steps, as image_load.cpp takes them.
@@ -307,6 +345,8 @@ int main(int argc, char **argv) {
       return 2;
     }
     benchmark::RegisterBenchmark((std::string("BM_Load/") + c.name).c_str(), BM_Load, &c)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("BM_LoadBesideHost/") + c.name).c_str(), BM_LoadBesideHost, &c)
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::RunSpecifiedBenchmarks();
