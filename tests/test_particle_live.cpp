@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "fx.h"
@@ -252,4 +255,169 @@ TEST(LiveParticles, AFullListOfDefaultParticlesFadesOutInTwentyUpdates) {
   fx::Particle_Update();
   for (int i = 0; i < 50000; ++i) ASSERT_NE(fx::part(k, 0, 0, 0, 0, 0, 0), 0) << "room again: " << i;
   for (int i = 0; i < 20; ++i) fx::Particle_Update();
+}
+
+// ---- The list after churn, against a host's model of the update ------------
+
+namespace {
+
+// The list as a host can follow it: the handles in list order and a copy of
+// each record, stepped by the walk from entry 0 that moves the last entry into
+// each gap and examines that slot again.
+struct ListModel {
+  std::vector<ofx_handle> handles;
+  std::vector<ParticleRecord> records;
+
+  void update() {
+    for (size_t i = 0; i < records.size();) {
+      ParticleRecord &p = records[i];
+      p.x += p.vx;
+      p.y += p.vy;
+      p.z += p.vz;
+      p.vy += p.weight;
+      p.alpha -= p.fade;
+      if (p.alpha < 0.02) {
+        records[i] = records.back();
+        handles[i] = handles.back();
+        records.pop_back();
+        handles.pop_back();
+      } else {
+        ++i;
+      }
+    }
+  }
+};
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Every record of the model against the library's, field by field and bit
+// for bit (NaN included).
+::testing::AssertionResult records_match(const ListModel &m) {
+  for (size_t i = 0; i < m.records.size(); ++i) {
+    const ParticleRecord &want = m.records[i], &got = particle(m.handles[i]);
+    const double ParticleRecord::*fields[] = {&ParticleRecord::alpha, &ParticleRecord::fade, &ParticleRecord::vx,
+                                              &ParticleRecord::vy,    &ParticleRecord::vz,   &ParticleRecord::x,
+                                              &ParticleRecord::y,     &ParticleRecord::z,    &ParticleRecord::weight};
+    bool same = got.texture == want.texture;
+    for (auto f : fields) same = same && same_bits(got.*f, want.*f);
+    if (!same)
+      return ::testing::AssertionFailure()
+             << "entry " << i << ": alpha " << got.alpha << " x " << got.x << " y " << got.y << ", expected alpha "
+             << want.alpha << " x " << want.x << " y " << want.y;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The draw against the model's order: each entry's alpha and corner as the
+// draw narrows them. Random positions tell the particles apart.
+::testing::AssertionResult order_matches(const ListModel &m) {
+  const std::vector<Drawn> d = drawn();
+  if (d.size() != m.records.size())
+    return ::testing::AssertionFailure() << d.size() << " drawn, " << m.records.size() << " expected";
+  for (size_t i = 0; i < d.size(); ++i) {
+    const ParticleRecord &p = m.records[i];
+    const float a = static_cast<float>(p.alpha), s = static_cast<float>(p.z);
+    const float left = static_cast<float>(p.x) - s / 2, top = static_cast<float>(p.y) - s / 2;
+    const bool alpha_same = d[i].alpha == a || (std::isnan(d[i].alpha) && std::isnan(a));
+    if (!alpha_same || d[i].left != left || d[i].top != top)
+      return ::testing::AssertionFailure()
+             << "entry " << i << " drawn at (" << d[i].left << ", " << d[i].top << ") alpha " << d[i].alpha
+             << ", expected (" << left << ", " << top << ") alpha " << a;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST_F(GLEWTest, AfterChurnTheListIsWhatTheWalkFromTheHeadLeaves) {
+  // 67 steps of this fade land the alpha on the double 0.02 exactly; it goes
+  // in the 68th.
+  const float just_above = 0x1.47ae16p-6f, tiny_fade = 0x1.73b25cp-36f;
+  struct Flavour {
+    float alpha, fade;
+  };
+  // Kinds that go within 20 updates, and a few that last: spawned one time
+  // in 16, so that the list does not fill up with them.
+  const Flavour fading[] = {{1, 0.05f}, {1, 0.1f}, {1, 0.2f}, {1, 0.34f}, {0.5f, 0.5f}, {1, 1}};
+  const Flavour lasting[] = {
+      {1, 0},         // stays until the host lowers its alpha
+      {kNaN, 0.05f},  // never goes by itself either
+      {just_above, tiny_fade},
+  };
+  std::vector<ofx_handle> fading_kinds, lasting_kinds;
+  float weight = 0;
+  for (const Flavour &f : fading) fading_kinds.push_back(kind(f.alpha, f.fade, weight += 0.001f));
+  for (const Flavour &f : lasting) lasting_kinds.push_back(kind(f.alpha, f.fade, weight += 0.001f));
+  // What the host sets on live particles now and then; mostly an end.
+  const Flavour host_values[] = {{-1, 0},   {-1, 0},      {-1, 0},   {just_above, tiny_fade},
+                                 {kNaN, 0}, {0.3f, 0.1f}, {0.02f, 0}};
+
+  struct Case {
+    const char *what;
+    unsigned seed;
+    int cycles;
+    int spawns;      // up to this many a cycle
+    int run;         // neighbours spawned of one kind, so that they go together
+    int host_sets;   // live particles given a new alpha and fade each cycle
+    int kill_every;  // every this many cycles the host sets every alpha to -1 (0: never)
+    int draw_every;  // updates between comparisons of the order
+  };
+  const Case cases[] = {
+      {"short lives, a few spawned each update", 1, 300, 40, 1, 2, 0, 1},
+      {"runs of neighbours of one kind, across 64-entry blocks", 2, 200, 150, 70, 2, 0, 2},
+      {"everything goes in one update now and then", 3, 240, 120, 5, 4, 37, 3},
+      {"a long list scattered over the pool", 4, 100, 8000, 3, 300, 0, 45},
+  };
+
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::mt19937 rng(c.seed);
+    auto uniform = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    auto coord = [&] { return static_cast<float>(rng() % 100000) / 97.0f; };
+    ListModel m;
+    for (int cycle = 1; cycle <= c.cycles; ++cycle) {
+      const size_t spawns = uniform(static_cast<size_t>(c.spawns) + 1);
+      ofx_handle run_kind = 0;
+      for (size_t i = 0; i < spawns && m.handles.size() < 50000; ++i) {
+        if (i % static_cast<size_t>(c.run) == 0)
+          run_kind = uniform(16) == 0 ? lasting_kinds[uniform(lasting_kinds.size())]
+                                      : fading_kinds[uniform(fading_kinds.size())];
+        // Now and then a live particle serves as the kind.
+        const bool from_live = !m.handles.empty() && uniform(20) == 0;
+        const size_t source = from_live ? uniform(m.handles.size()) : 0;
+        const ofx_handle k = from_live ? m.handles[source] : run_kind;
+        const ParticleRecord from = from_live ? m.records[source] : particle(k);
+        const float x = coord(), y = coord(), z = static_cast<float>(uniform(8));
+        const float vx = coord() / 512, vy = -coord() / 512, vz = static_cast<float>(uniform(3)) / 4;
+        const ofx_handle p = fx::part(k, x, y, z, vx, vy, vz);
+        ASSERT_NE(p, 0);
+        m.handles.push_back(p);
+        m.records.push_back({from.texture, from.alpha, from.fade, vx, vy, vz, x, y, z, from.weight});
+      }
+      for (int i = 0; i < c.host_sets && !m.handles.empty(); ++i) {
+        const size_t at = uniform(m.handles.size());
+        const Flavour &v = host_values[uniform(std::size(host_values))];
+        fx::Particle_SetAlpha(m.handles[at], v.alpha, v.fade);
+        m.records[at].alpha = v.alpha;
+        m.records[at].fade = v.fade;
+      }
+      if (c.kill_every != 0 && cycle % c.kill_every == 0) {
+        for (size_t i = 0; i < m.handles.size(); ++i) {
+          fx::Particle_SetAlpha(m.handles[i], -1, 0);
+          m.records[i].alpha = -1;
+          m.records[i].fade = 0;
+        }
+      }
+      fx::Particle_Update();
+      m.update();
+      ASSERT_TRUE(records_match(m)) << "after update " << cycle;
+      if (cycle % c.draw_every == 0 || cycle == c.cycles) {
+        ASSERT_TRUE(order_matches(m)) << "after update " << cycle;
+      }
+    }
+    // Empty the list for the next case.
+    for (ofx_handle p : m.handles) fx::Particle_SetAlpha(p, -1, 0);
+    fx::Particle_Update();
+    ASSERT_TRUE(drawn().empty());
+  }
 }

@@ -79,9 +79,10 @@ void update();
 void render_2d();
 
 // Removals scramble the list against the order of the records in memory, so
-// the update and the draw reach records at addresses in no particular order.
-// Asking for a record some entries ahead lets its fetch overlap the work on
-// the ones before instead of stalling on it. A record spans two cache lines.
+// the draw, which goes in list order, reaches records at addresses in no
+// particular order. Asking for a record some entries ahead lets its fetch
+// overlap the work on the ones before instead of stalling on it. A record
+// spans two cache lines.
 inline void fetch_ahead(const Particle *p) {
 #if defined(__GNUC__)
   __builtin_prefetch(p, 1);
