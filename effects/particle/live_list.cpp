@@ -70,25 +70,46 @@ void return_record(Particle *p) {
 
 bool dead(int32_t i) { return (dead_at[i / 64] & bit(i)) != 0; }
 
+// One step of one record; true when it faded out. The position moves with
+// the velocity from before this step.
+inline bool step(Particle &p) {
+  p.x += p.vx;
+  p.y += p.vy;
+  p.z += p.vz;
+  p.vy += p.weight;
+  p.alpha -= p.fade;
+  // Strictly below: an alpha of exactly 0.02 stays, and NaN never leaves.
+  return p.alpha < 0.02;
+}
+
+void mark(int32_t slot) {
+  const int32_t i = pool.index_of[slot];
+  dead_at[i / 64] |= bit(i);
+}
+
 // Advances every live record once, in address order, and marks the list
 // entries of those that faded out. Returns how many did.
 int32_t advance_all() {
   int32_t deaths = 0;
   const int32_t words = (pool.fresh + 63) / 64;
   for (int32_t w = 0; w < words; ++w) {
-    for (uint64_t bits = pool.live_bits[w]; bits != 0; bits &= bits - 1) {
-      const int32_t s = w * 64 + std::countr_zero(bits);
-      Particle &p = pool.records[s];
-      // The position moves with the velocity from before this step.
-      p.x += p.vx;
-      p.y += p.vy;
-      p.z += p.vz;
-      p.vy += p.weight;
-      p.alpha -= p.fade;
-      // Strictly below: an alpha of exactly 0.02 stays, and NaN never leaves.
-      if (p.alpha < 0.02) [[unlikely]] {
-        const int32_t i = pool.index_of[s];
-        dead_at[i / 64] |= bit(i);
+    const uint64_t word = pool.live_bits[w];
+    Particle *const base = &pool.records[w * 64];
+    if (word == ~uint64_t{0}) {
+      // 64 records in the list, the common case in a busy pool, need no bit
+      // search: a plain loop over them is as tight as one over an array.
+      for (int32_t b = 0; b < 64; ++b) {
+        if (step(base[b])) [[unlikely]] {
+          mark(w * 64 + b);
+          ++deaths;
+        }
+      }
+      continue;
+    }
+    for (uint64_t bits = word; bits != 0; bits &= bits - 1) {
+      const int32_t b = std::countr_zero(bits);
+      if (step(base[b])) [[unlikely]] {
+        mark(w * 64 + b);
         ++deaths;
       }
     }
