@@ -40,6 +40,9 @@
 #ifdef STREAMS_TEST_LSAN
 #  include <sanitizer/lsan_interface.h>
 #endif
+#ifndef _WIN32
+#  include <sys/resource.h>
+#endif
 
 using fxtest::GLTest;
 using namespace texture_test;
@@ -921,14 +924,14 @@ TEST_F(GLTest, GifShortOfItsRowsGivesNoTexture) {
   }
 }
 
-// The PNG check inflates the image data as it streams through a small
-// buffer: the stream must give exactly the rows the header declares, each
+// The PNG check inflates the image data: the stream must give exactly the
+// rows the header declares, each
 // with a filter PNG defines, and end with its Adler-32 right, wherever the
 // IDAT chunks split it; anything else makes libpng stop inside the picture,
 // where FreeImage leaks its bitmap. Bytes after the stream's end only make
 // libpng warn, and load.
 TEST(ImageStreams, PngCheckInflatesExactlyTheRows) {
-  // 42 KB of rows: more than one pass through the check's buffer.
+  // 42 KB of rows.
   const Picture p = picture(200, 70, [](int x, int y) {
     return Rgb{uint8_t(x * 7 + y), uint8_t((x * y) % 251), uint8_t(y * 3 + (x % 13) * 11)};
   });
@@ -976,31 +979,78 @@ TEST(ImageStreams, PngCheckInflatesExactlyTheRows) {
   EXPECT_FALSE(plans(FIF_JNG, grey_alpha_jng(jpeg, bad_filter_alpha)));
 }
 
+// One byte of deflate data gives at most 1032 bytes (a 258-byte match in two
+// bits), so a few bytes of image data cannot hold the rows of a large
+// picture: the check refuses such a file before it sizes a buffer for the
+// rows or inflates anything, so the process's peak memory does not move,
+// while the densest stream zlib writes (all zero rows, about 1028 to 1) loads.
+TEST(ImageStreams, PngCheckRefusesMoreRowsThanTheDataCanHold) {
+  const File tiny = zlib_stream(File(64, 0));
+  struct Case {
+    const char *name;
+    int width, height;
+  };
+  const std::vector<Case> cases = {
+      {"16000 x 16000, beyond the pixel budget", 16000, 16000},
+      {"4096 x 4096, rows handed on as stored blocks", 4096, 4096},
+      {"8192 x 4096, rows beyond what is handed on as stored blocks", 8192, 4096},
+  };
+#ifndef _WIN32
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+#endif
+  for (const Case &c : cases) {
+    const File png = png_with_stream(c.width, c.height, false, tiny, tiny.size());
+    EXPECT_LT(png.size(), 100u) << c.name;
+    EXPECT_FALSE(plans(FIF_PNG, png)) << c.name;
+  }
+#ifndef _WIN32
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 8 * 1024) << "peak resident KB grew while refusing";
+#endif
+  const File zeros(size_t{2048} * (1 + 2048 * 3), 0);
+  const File dense = zlib_stream(zeros);
+  ASSERT_GT(zeros.size(), dense.size() * 1000);
+  EXPECT_TRUE(plans(FIF_PNG, png_with_stream(2048, 2048, false, dense, dense.size())));
+}
+
 // Streams split into many IDAT chunks, or followed by bytes after their end,
-// load with their pixels, with nothing leaked.
+// load with their pixels, with nothing leaked; so do pictures whose rows fill
+// several of the 65535-byte stored blocks the decoder is handed, the last
+// one part full.
 TEST_F(GLTest, PngStreamsSplitOrTrailedLoadWithTheirPixels) {
   fx::Texture_InitSystem();
   ImageDir dir;
   const Picture p = picture(61, 37, [](int x, int y) {
     return x == 3 && y == 2 ? Rgb{0, 0, 0} : Rgb{uint8_t(x * 4), uint8_t(255 - y * 6), uint8_t((x ^ y) * 3 + 1)};
   });
+  // 233 rows of 904 bytes: three whole blocks and part of a fourth.
+  const Picture large = picture(301, 233, [](int x, int y) {
+    return Rgb{uint8_t(x * 5 + y), uint8_t((x * y) % 253), uint8_t(y * 7 + (x % 11) * 13 + 1)};
+  });
   File trailing = zlib_stream(filtered_rows(p, false));
   trailing.insert(trailing.end(), {0x12, 0x34});
   struct Case {
     const char *name;
+    const Picture &picture;
     bool interlaced;
     File stream;
     size_t idat_size;
   };
   const std::vector<Case> cases = {
-      {"split.png", false, zlib_stream(filtered_rows(p, false)), 7},
-      {"trailing.png", false, trailing, 4096},
-      {"interlaced_split.png", true, zlib_stream(filtered_rows(p, true)), 100},
+      {"split.png", p, false, zlib_stream(filtered_rows(p, false)), 7},
+      {"trailing.png", p, false, trailing, 4096},
+      {"interlaced_split.png", p, true, zlib_stream(filtered_rows(p, true)), 100},
+      {"blocks.png", large, false, zlib_stream(filtered_rows(large, false)), SIZE_MAX},
+      {"blocks_split.png", large, false, zlib_stream(filtered_rows(large, false)), 10000},
+      {"blocks_interlaced.png", large, true, zlib_stream(filtered_rows(large, true)), 65536},
   };
   for (const Case &c : cases) {
     const std::string file = dir.path(c.name);
-    write_file(file, png_with_stream(p.width, p.height, c.interlaced, c.stream, c.idat_size));
-    expect_texture(held(fx::Texture_Load(file.c_str())), p, c.name);
+    write_file(file, png_with_stream(c.picture.width, c.picture.height, c.interlaced, c.stream,
+                                     std::min(c.idat_size, c.stream.size())));
+    expect_texture(held(fx::Texture_Load(file.c_str())), c.picture, c.name);
   }
 #ifdef STREAMS_TEST_LSAN
   EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "see the leak report above";

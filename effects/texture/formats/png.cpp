@@ -10,16 +10,19 @@
 // make its pixels: IHDR, PLTE, tRNS, the colour-space chunks libpng turns
 // into the gamma FreeImage applies (gAMA, sRGB, cHRM), the image data and
 // IEND; text, ICC profiles, Exif and the rest are dropped. The image data,
-// inflated once for the check, is handed on as stored (uncompressed) deflate
-// blocks in one IDAT chunk, so that libpng copies the rows instead of
-// inflating them again. An MNG becomes the PNG or JNG
+// inflated once for the check (with libdeflate, straight into the copy), is
+// handed on as stored (uncompressed) deflate blocks in one IDAT chunk, so
+// that libpng copies the rows instead of inflating them again. An MNG
+// becomes the PNG or JNG
 // file of its first picture, which is what its decoder shows. A JNG keeps
 // JHDR, its JPEG streams put into their own canonical form, the alpha
 // channel and IEND.
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "texture/formats/readers.h"
 
@@ -39,7 +42,7 @@ bool chunk(const Bytes &f, uint64_t at, uint32_t &type, uint64_t &length) {
   length = f.be32(at);
   type = f.be32(at + 4);
   if (length > 0x7fffffff || !f.holds(at + 8, length + 4)) return false;
-  return crc32_z(0, f.data + at + 4, static_cast<size_t>(length + 4)) == f.be32(at + 8 + length);
+  return libdeflate_crc32(0, f.data + at + 4, static_cast<size_t>(length + 4)) == f.be32(at + 8 + length);
 }
 
 void put_be32(std::vector<uint8_t> &out, uint32_t v) {
@@ -53,7 +56,7 @@ void put_chunk(std::vector<uint8_t> &out, uint32_t type, const uint8_t *data, si
   const size_t start = out.size();
   put_be32(out, type);
   out.insert(out.end(), data, data + length);
-  put_be32(out, static_cast<uint32_t>(crc32_z(0, out.data() + start, length + 4)));
+  put_be32(out, libdeflate_crc32(0, out.data() + start, length + 4));
 }
 
 // The bytes of the rows of a picture with `bits` bits a pixel, each row led
@@ -72,54 +75,41 @@ struct Span {
   size_t size;
 };
 
-// Where the checked rows go when they are handed on: appended to `stored`
-// (when set) as the data of stored deflate blocks of kStoredBlock bytes, each
-// after its 5-byte header, `total` bytes in all. The rows come in as the
-// stream inflates, so a stream that fails part way has cost no more memory
-// than it inflated.
-constexpr uint64_t kStoredBlock = 65535;
-struct RowSink {
-  std::vector<uint8_t> *stored = nullptr;
-  uint64_t total = 0, placed = 0;
+// Deflate's densest code is a 258-byte match in two bits (a one-bit length
+// code and a one-bit distance code, neither with extra bits): one byte of a
+// stream gives at most 4 * 258 = 1032 bytes, and the zlib header and Adler-32
+// give none. More rows than that are not in the data, whatever it holds, and
+// are refused before anything is inflated or any buffer is sized for them.
+bool could_hold(uint64_t rows, uint64_t compressed) { return rows <= compressed * 1032 + 64; }
 
-  void take(const uint8_t *p, size_t n) {
-    while (n > 0 && placed < total) {
-      const uint64_t in_block = placed % kStoredBlock;
-      if (in_block == 0) {
-        const auto size = static_cast<uint16_t>(std::min(kStoredBlock, total - placed));
-        const uint8_t header[5] = {uint8_t(placed + size == total ? 1 : 0),  // the last block is final
-                                   uint8_t(size), uint8_t(size >> 8), uint8_t(~size), uint8_t(~size >> 8)};
-        stored->insert(stored->end(), header, header + 5);
-      }
-      const size_t step = static_cast<size_t>(std::min({uint64_t{n}, kStoredBlock - in_block, total - placed}));
-      stored->insert(stored->end(), p, p + step);
-      placed += step;
-      p += step;
-      n -= step;
-    }
+// Whether `rows` (all of them, exactly) lead every row of the passes with a
+// filter type PNG defines.
+bool filters_ok(const uint8_t *rows, const std::vector<Pass> &passes, uint64_t bits) {
+  for (const Pass &p : passes) {
+    if (p.width == 0 || p.height == 0) continue;
+    const uint64_t stride = 1 + (p.width * bits + 7) / 8;
+    for (uint64_t y = 0; y < p.height; ++y, rows += stride)
+      if (*rows > 4) return false;
   }
-};
+  return true;
+}
 
 // Whether the zlib stream in `parts` (the data of the IDAT chunks in order)
 // inflates to exactly the rows of the passes, each led by a filter type PNG
 // defines, and ends there with its Adler-32 right: what libpng reads without
-// stopping inside the picture. `adler` is set to the checksum of the rows.
+// stopping inside the picture.
 //
-// The stream is inflated, and the cost of the check is mostly that: whether
-// a deflate stream is whole, refers back no further than it has written and
-// ends with the checksum of what it wrote can only be known by decoding it,
-// and every one of those faults makes libpng stop in the middle of
-// png_read_image, after FreeImage has allocated the bitmap it then leaks.
-// The rows pass through one small buffer, reused while the stream runs, and
-// each row's filter byte is read as it goes by; a stream is given up as soon
-// as it runs past the rows.
-bool rows_ok(const std::vector<Span> &parts, const std::vector<Pass> &passes, uint64_t bits, uint64_t expected,
-             RowSink &sink, uint32_t &adler) {
+// This is the check of a stream that is handed on as it is, for libpng to
+// inflate: it is inflated with zlib, libpng's own inflater, whose verdict is
+// the one that counts (libdeflate also takes length codes 286 and 287,
+// distance codes 30 and 31 and a precode of one codeword, which zlib
+// refuses). The rows pass through one small buffer, reused while the stream
+// runs, and each row's filter byte is read as it goes by; a stream is given
+// up as soon as it runs past the rows.
+bool rows_ok(const std::vector<Span> &parts, const std::vector<Pass> &passes, uint64_t bits, uint64_t expected) {
   uint64_t compressed = 0;
   for (const Span &part : parts) compressed += part.size;
-  // Deflate packs at most 1032 bytes into one: more rows than that than the
-  // data can hold are refused without inflating anything.
-  if (expected > compressed * 1032 + 64) return false;
+  if (!could_hold(expected, compressed)) return false;
 
   // Where the rows stand: the pass, its rows still to come and their length
   // with the filter byte, and the bytes left of the current row (0 when the
@@ -170,14 +160,9 @@ bool rows_ok(const std::vector<Span> &parts, const std::vector<Pass> &passes, ui
       z.avail_out = static_cast<uInt>(kBuffer);
       const int status = inflate(&z, Z_NO_FLUSH);
       if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return false;
-      const size_t produced = kBuffer - z.avail_out;
-      if (!walk(buffer.data(), produced)) return false;
-      if (sink.stored != nullptr) sink.take(buffer.data(), produced);
+      if (!walk(buffer.data(), kBuffer - z.avail_out)) return false;
       // Data after the stream's end only makes libpng warn.
-      if (status == Z_STREAM_END) {
-        adler = static_cast<uint32_t>(z.adler);
-        return rows_left == 0 && left == 0 && !next_pass();
-      }
+      if (status == Z_STREAM_END) return rows_left == 0 && left == 0 && !next_pass();
     } while (z.avail_in > 0 || z.avail_out == 0);
   }
   return false;  // the stream does not end
@@ -188,34 +173,75 @@ bool rows_ok(const std::vector<Span> &parts, const std::vector<Pass> &passes, ui
 // time, which is most of the decode's cost. Larger pictures keep the file's
 // own chunks, so the copy never holds more than this beside the bitmap.
 constexpr uint64_t kStoredRows = uint64_t{64} << 20;
+constexpr uint64_t kStoredBlock = 65535;
 
 void set_be32(uint8_t *p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (24 - 8 * i));
 }
 
-// Starts the IDAT chunk that holds `rows` bytes in stored blocks at the end
-// of `out` (its length, type and zlib header), with room reserved for all of
-// it; returns where the chunk starts.
-size_t start_stored(std::vector<uint8_t> &out, uint64_t rows) {
+struct FreeDecompressor {
+  void operator()(libdeflate_decompressor *d) const { libdeflate_free_decompressor(d); }
+};
+
+// Inflates the zlib stream in `parts` (`compressed` bytes in all) and, when
+// it gives exactly the `rows` bytes of the passes, each row led by a filter
+// type PNG defines, and ends with its Adler-32 right, appends to `out` one
+// IDAT chunk that holds them in stored blocks.
+//
+// libdeflate inflates a whole stream into a buffer of the exact size, which
+// IHDR gives: here that buffer is the chunk itself. The rows are inflated
+// into its end, then each block's share is moved forward into place behind
+// its 5-byte header; a block's data never lands beyond where it was inflated
+// (block i starts 5 * (i + 1) bytes further on in the chunk than in the
+// rows, and the rows start 5 * blocks bytes in), so one buffer serves and no
+// row is copied twice. The stream's own Adler-32, which libdeflate has
+// checked, is that of the rows, so it ends the stored stream as it is.
+bool inflate_stored(const std::vector<Span> &parts, uint64_t compressed, const std::vector<Pass> &passes, uint64_t bits,
+                    uint64_t rows, std::vector<uint8_t> &out) {
+  // The stream must lie in one piece: a file with one IDAT chunk is read in
+  // place, the chunks of others are joined.
+  std::vector<uint8_t> joined;
+  const uint8_t *stream = parts[0].data;
+  if (parts.size() > 1) {
+    joined.reserve(static_cast<size_t>(compressed));
+    for (const Span &part : parts) joined.insert(joined.end(), part.data, part.data + part.size);
+    stream = joined.data();
+  }
+  const std::unique_ptr<libdeflate_decompressor, FreeDecompressor> d(libdeflate_alloc_decompressor());
+  if (d == nullptr) return false;
+
   const uint64_t blocks = (rows + kStoredBlock - 1) / kStoredBlock;
   const uint64_t length = 2 + blocks * 5 + rows + 4;
   const size_t at = out.size();
-  out.reserve(out.size() + static_cast<size_t>(12 + length) + 12);  // and IEND
-  uint8_t head[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0x78, 0x01};          // deflate, 32K window; 0x7801 is a multiple of 31
-  set_be32(head, static_cast<uint32_t>(length));
-  set_be32(head + 4, kIDAT);
-  out.insert(out.end(), head, head + 10);
-  return at;
-}
+  out.resize(out.size() + static_cast<size_t>(12 + length));
+  uint8_t *const chunk = out.data() + at;
+  uint8_t *const first_block = chunk + 10, *const inflated = first_block + blocks * 5;
+  size_t used = 0;
+  // libdeflate's verdicts: LIBDEFLATE_SHORT_OUTPUT (fewer bytes than the
+  // rows), LIBDEFLATE_INSUFFICIENT_SPACE (more) and LIBDEFLATE_BAD_DATA (not
+  // a whole zlib stream, its checksum wrong) all refuse the file. Data after
+  // the stream's end only makes libpng warn, and is left out.
+  if (libdeflate_zlib_decompress_ex(d.get(), stream, static_cast<size_t>(compressed), inflated,
+                                    static_cast<size_t>(rows), &used, nullptr) != LIBDEFLATE_SUCCESS)
+    return false;
+  if (!filters_ok(inflated, passes, bits)) return false;
 
-// Ends that chunk: the rows' Adler-32, then the CRC of the chunk's type and
-// data.
-void end_stored(std::vector<uint8_t> &out, size_t at, uint32_t adler) {
-  uint8_t v[4];
-  set_be32(v, adler);
-  out.insert(out.end(), v, v + 4);
-  set_be32(v, static_cast<uint32_t>(crc32_z(0, out.data() + at + 4, out.size() - at - 4)));
-  out.insert(out.end(), v, v + 4);
+  set_be32(chunk, static_cast<uint32_t>(length));
+  set_be32(chunk + 4, kIDAT);
+  chunk[8] = 0x78;  // deflate, 32K window
+  chunk[9] = 0x01;  // 0x7801 is a multiple of 31
+  uint8_t *to = first_block;
+  for (uint64_t placed = 0; placed < rows; placed += kStoredBlock) {
+    const auto size = static_cast<uint16_t>(std::min(kStoredBlock, rows - placed));
+    std::memmove(to + 5, inflated + placed, size);
+    const uint8_t header[5] = {uint8_t(placed + size == rows ? 1 : 0),  // the last block is final
+                               uint8_t(size), uint8_t(size >> 8), uint8_t(~size), uint8_t(~size >> 8)};
+    std::memcpy(to, header, 5);
+    to += 5 + size;
+  }
+  std::memcpy(to, stream + used - 4, 4);  // the Adler-32
+  set_be32(to + 4, libdeflate_crc32(0, chunk + 4, static_cast<size_t>(length + 4)));
+  return true;
 }
 
 // A PNG stream from its IHDR chunk at `at` to its IEND, appended to `out`
@@ -292,18 +318,13 @@ bool png_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &o
     else if (critical) return false;  // one libpng does not know stops it
   }
   if (idat_runs == 0 || compressed.empty()) return false;
-  RowSink sink;
-  size_t chunk_at = 0;
+  uint64_t compressed_bytes = 0;
+  for (const Span &c : compressed) compressed_bytes += c.size;
+  if (!could_hold(expected, compressed_bytes)) return false;
   if (expected <= kStoredRows) {
-    chunk_at = start_stored(out, expected);
-    sink.stored = &out;
-    sink.total = expected;
-  }
-  uint32_t adler = 0;
-  if (!rows_ok(compressed, passes, bits, expected, sink, adler)) return false;
-  if (sink.stored != nullptr) {
-    end_stored(out, chunk_at, adler);
+    if (!inflate_stored(compressed, compressed_bytes, passes, bits, expected, out)) return false;
   } else {
+    if (!rows_ok(compressed, passes, bits, expected)) return false;
     for (const Span &c : idat_chunks) out.insert(out.end(), c.data, c.data + c.size);
   }
   out.insert(out.end(), tail.begin(), tail.end());
@@ -365,10 +386,7 @@ bool jng_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &o
     // JNG's alpha in IDAT chunks goes to the PNG decoder as a grey picture
     // of the JHDR's size and alpha depth.
     if (alpha_depth != 1 && alpha_depth != 2 && alpha_depth != 4 && alpha_depth != 8 && alpha_depth != 16) return false;
-    RowSink sink;
-    uint32_t adler = 0;
-    if (!rows_ok(idat, {{width, height}}, alpha_depth, filtered_bytes(width, height, alpha_depth), sink, adler))
-      return false;
+    if (!rows_ok(idat, {{width, height}}, alpha_depth, filtered_bytes(width, height, alpha_depth))) return false;
     out.insert(out.end(), idat_chunks.begin(), idat_chunks.end());
   }
   put_chunk(out, kIEND, nullptr, 0);
