@@ -8,9 +8,9 @@
 //   and the goal for "ratio" is at most 0.45, since the check is paid on
 //   every load on top of the decode;
 // - pictures of independent noise on gradients: nearly all of the decode is
-//   inflating, which the check must do too, so its ratio cannot fall below
-//   what inflating alone costs (about 0.6-0.75 of the decode); context, no
-//   goal.
+//   inflating, which the check must do too (with libdeflate, where libpng
+//   inflates with zlib), so its ratio cannot fall below what that costs
+//   (about 0.4-0.65 of the decode); context, no goal.
 #include <FreeImage.h>
 #include <benchmark/benchmark.h>
 
