@@ -186,7 +186,14 @@ struct FreeDecompressor {
 // Inflates the zlib stream in `parts` (`compressed` bytes in all) and, when
 // it gives exactly the `rows` bytes of the passes, each row led by a filter
 // type PNG defines, and ends with its Adler-32 right, appends to `out` one
-// IDAT chunk that holds them in stored blocks.
+// IDAT chunk that holds them in stored blocks, with room for `then` bytes
+// more.
+//
+// The cost of the check is mostly this inflating: whether a deflate stream
+// is whole, refers back no further than it has written and ends with the
+// checksum of what it wrote can only be known by decoding it, and every one
+// of those faults makes libpng stop in the middle of png_read_image, after
+// FreeImage has allocated the bitmap it then leaks.
 //
 // libdeflate inflates a whole stream into a buffer of the exact size, which
 // IHDR gives: here that buffer is the chunk itself. The rows are inflated
@@ -197,7 +204,7 @@ struct FreeDecompressor {
 // row is copied twice. The stream's own Adler-32, which libdeflate has
 // checked, is that of the rows, so it ends the stored stream as it is.
 bool inflate_stored(const std::vector<Span> &parts, uint64_t compressed, const std::vector<Pass> &passes, uint64_t bits,
-                    uint64_t rows, std::vector<uint8_t> &out) {
+                    uint64_t rows, size_t then, std::vector<uint8_t> &out) {
   // The stream must lie in one piece: a file with one IDAT chunk is read in
   // place, the chunks of others are joined.
   std::vector<uint8_t> joined;
@@ -213,7 +220,8 @@ bool inflate_stored(const std::vector<Span> &parts, uint64_t compressed, const s
   const uint64_t blocks = (rows + kStoredBlock - 1) / kStoredBlock;
   const uint64_t length = 2 + blocks * 5 + rows + 4;
   const size_t at = out.size();
-  out.resize(out.size() + static_cast<size_t>(12 + length));
+  out.reserve(at + static_cast<size_t>(12 + length) + then);
+  out.resize(at + static_cast<size_t>(12 + length));
   uint8_t *const chunk = out.data() + at;
   uint8_t *const first_block = chunk + 10, *const inflated = first_block + blocks * 5;
   size_t used = 0;
@@ -322,7 +330,7 @@ bool png_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &o
   for (const Span &c : compressed) compressed_bytes += c.size;
   if (!could_hold(expected, compressed_bytes)) return false;
   if (expected <= kStoredRows) {
-    if (!inflate_stored(compressed, compressed_bytes, passes, bits, expected, out)) return false;
+    if (!inflate_stored(compressed, compressed_bytes, passes, bits, expected, tail.size(), out)) return false;
   } else {
     if (!rows_ok(compressed, passes, bits, expected)) return false;
     for (const Span &c : idat_chunks) out.insert(out.end(), c.data, c.data + c.size);
