@@ -4,7 +4,9 @@
 // 1024 x 1024 and 2048 x 2048, and JPEG and PNG at 1000 x 700, a size GLU
 // rescales. Texture_Load does more than decode: it checks the file first,
 // converts the pixels, uploads level 0 and has GLU build the mipmap chain,
-// so each row's goal says how much that may add to the decode.
+// so each row's goal says how much that may add to the decode. The
+// BM_LoadBesideHost rows compare it with the same texture made by the host's
+// own FreeImage and GLU code.
 //
 // After the rows, the stages of one load are printed per file (median of a
 // few loads, in milliseconds): the library's own steps, compiled in from its
