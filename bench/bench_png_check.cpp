@@ -10,7 +10,7 @@
 // - pictures of independent noise on gradients: nearly all of the decode is
 //   inflating, which the check must do too (with libdeflate, where libpng
 //   inflates with zlib), so its ratio cannot fall below what that costs
-//   (about 0.4-0.65 of the decode); context, no goal.
+//   (about 0.4-0.55 of the decode); context, no goal.
 #include <FreeImage.h>
 #include <benchmark/benchmark.h>
 
