@@ -169,31 +169,24 @@ long page_faults() {
 }
 
 void BM_Load(benchmark::State &state, const Case *c) {
-  clock_type::duration lib{}, ref{};
   long lib_faults = 0, ref_faults = 0;
-  bool lib_first = true;
-  for (auto _ : state) {
-    for (int turn = 0; turn < 2; ++turn) {
-      const long f0 = page_faults();
-      const auto t0 = clock_type::now();
-      if (lib_first == (turn == 0)) {
-        if (!library_load(*c)) return state.SkipWithError("Texture_Load returned 0");
-        lib += clock_type::now() - t0;
+  const bench::Times t = bench::alternate(
+      state,
+      [&] {
+        const long f0 = page_faults();
+        if (!library_load(*c)) state.SkipWithError("Texture_Load returned 0");
         lib_faults += page_faults() - f0;
-      } else {
-        if (!freeimage_load(*c)) return state.SkipWithError("FreeImage_Load returned no bitmap");
-        ref += clock_type::now() - t0;
+      },
+      [&] {
+        const long f0 = page_faults();
+        if (!freeimage_load(*c)) state.SkipWithError("FreeImage_Load returned no bitmap");
         ref_faults += page_faults() - f0;
-      }
-    }
-    lib_first = !lib_first;
-  }
+      });
+  bench::report(state, t);
   const double n = static_cast<double>(state.iterations());
+  if (n <= 0) return;
   state.counters["lib_faults"] = static_cast<double>(lib_faults) / n;
   state.counters["ref_faults"] = static_cast<double>(ref_faults) / n;
-  state.counters["ratio"] = std::chrono::duration<double>(lib).count() / std::chrono::duration<double>(ref).count();
-  state.counters["lib_ns"] = std::chrono::duration<double, std::nano>(lib).count() / n;
-  state.counters["ref_ns"] = std::chrono::duration<double, std::nano>(ref).count() / n;
 }
 
 // Texture_Load beside the host's own FreeImage and GLU code for the same

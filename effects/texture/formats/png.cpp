@@ -205,6 +205,7 @@ struct FreeDecompressor {
 // checked, is that of the rows, so it ends the stored stream as it is.
 bool inflate_stored(const std::vector<Span> &parts, uint64_t compressed, const std::vector<Pass> &passes, uint64_t bits,
                     uint64_t rows, size_t then, std::vector<uint8_t> &out) {
+  if (!could_hold(rows, compressed)) return false;
   // The stream must lie in one piece: a file with one IDAT chunk is read in
   // place, the chunks of others are joined.
   std::vector<uint8_t> joined;
@@ -328,7 +329,6 @@ bool png_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &o
   if (idat_runs == 0 || compressed.empty()) return false;
   uint64_t compressed_bytes = 0;
   for (const Span &c : compressed) compressed_bytes += c.size;
-  if (!could_hold(expected, compressed_bytes)) return false;
   if (expected <= kStoredRows) {
     if (!inflate_stored(compressed, compressed_bytes, passes, bits, expected, tail.size(), out)) return false;
   } else {
