@@ -37,6 +37,8 @@ function(debian_source package cache glob out)
                           "scripts/setup adds one):\n${log}")
     endif()
   endif()
+  # Some upstream tarballs come with a detached signature (.asc) beside them.
+  list(FILTER found EXCLUDE REGEX "\\.asc$")
   list(SORT found)
   list(POP_BACK found tarball)
   set(stamp "${cache}/.extracted")
