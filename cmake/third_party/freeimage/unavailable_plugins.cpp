@@ -1,4 +1,4 @@
-// The formats whose codec libraries (libtiff, OpenEXR, OpenJPEG, ...) have no
+// The formats whose codec libraries (OpenEXR, OpenJPEG, LibRaw, ...) have no
 // Windows build here. Each still registers under its usual format number and
 // file extensions, so that FreeImage_GetFIFFromFilename answers as the full
 // DLL does, but has no loader: FreeImage_Load of such a file returns null.
@@ -19,12 +19,10 @@
     plugin->mime_proc = init##_unavailable::MimeType;                                    \
   }
 
-FI_UNAVAILABLE(InitTIFF, "TIFF", "Tagged Image File Format", "tif,tiff", "image/tiff")
 FI_UNAVAILABLE(InitG3, "G3", "Raw fax format CCITT G.3", "g3", "image/fax-g3")
 FI_UNAVAILABLE(InitEXR, "EXR", "ILM OpenEXR", "exr", "image/x-exr")
 FI_UNAVAILABLE(InitJ2K, "J2K", "JPEG-2000 codestream", "j2k,j2c", "image/j2k")
 FI_UNAVAILABLE(InitJP2, "JP2", "JPEG-2000 File Format", "jp2", "image/jp2")
 FI_UNAVAILABLE(InitRAW, "RAW", "RAW camera image", "3fr,arw,cr2,crw,dcr,dng,erf,kdc,mrw,nef,orf,pef,raf,raw,rw2,sr2,srf,x3f",
                "image/x-dcraw")
-FI_UNAVAILABLE(InitWEBP, "WebP", "Google WebP image format", "webp", "image/webp")
 FI_UNAVAILABLE(InitJXR, "JPEG-XR", "JPEG XR image format", "jxr,wdp,hdp", "image/vnd.ms-photo")
