@@ -128,12 +128,12 @@ TEST_F(GLTest, EveryFormatFreeImageWritesLoadsAsFreeImageReadsIt) {
     expect_loads_as_freeimage_reads(file);
     loaded.push_back(FreeImage_GetFormatFromFIF(fif));
   }
-  // BMP, ICO, the PBM/PGM/PPM family, PNG, TARGA, WBMP, XPM, GIF and
-  // PFM in both lanes; JPEG, JNG and WebP too on Linux (no JPEG-XR: see
-  // above; the table's refused formats, TIFF, EXR, J2K and JP2 among them).
-  EXPECT_GE(loaded.size(), sizeof(void *) == 4 ? 14u : 17u)
-      << "loaded " << ::testing::PrintToString(loaded) << ", not written " << ::testing::PrintToString(unwritten)
-      << ", not convertible " << ::testing::PrintToString(unconverted);
+  // BMP, ICO, JPEG, JNG, the PBM/PGM/PPM family, PNG, TARGA, WBMP, XPM,
+  // GIF, HDR, PFM and WebP, in both lanes (no JPEG-XR: see above; the
+  // table's refused formats, TIFF, EXR, J2K and JP2 among them).
+  EXPECT_GE(loaded.size(), 18u) << "loaded " << ::testing::PrintToString(loaded) << ", not written "
+                                << ::testing::PrintToString(unwritten) << ", not convertible "
+                                << ::testing::PrintToString(unconverted);
   std::printf("loaded %s; not written by FreeImage %s; not convertible %s; refused %s\n",
               ::testing::PrintToString(loaded).c_str(), ::testing::PrintToString(unwritten).c_str(),
               ::testing::PrintToString(unconverted).c_str(), ::testing::PrintToString(refused).c_str());
