@@ -23,6 +23,9 @@ FI_UNAVAILABLE(InitG3, "G3", "Raw fax format CCITT G.3", "g3", "image/fax-g3")
 FI_UNAVAILABLE(InitEXR, "EXR", "ILM OpenEXR", "exr", "image/x-exr")
 FI_UNAVAILABLE(InitJ2K, "J2K", "JPEG-2000 codestream", "j2k,j2c", "image/j2k")
 FI_UNAVAILABLE(InitJP2, "JP2", "JPEG-2000 File Format", "jp2", "image/jp2")
-FI_UNAVAILABLE(InitRAW, "RAW", "RAW camera image", "3fr,arw,cr2,crw,dcr,dng,erf,kdc,mrw,nef,orf,pef,raf,raw,rw2,sr2,srf,x3f",
+// PluginRAW.cpp's own list, so that every camera extension names RAW here too.
+FI_UNAVAILABLE(InitRAW, "RAW", "RAW camera image",
+               "3fr,arw,bay,bmq,cap,cine,cr2,crw,cs1,dc2,dcr,drf,dsc,dng,erf,fff,ia,iiq,k25,kc2,kdc,mdc,mef,mos,mrw,nef,"
+               "nrw,orf,pef,ptx,pxn,qtk,raf,raw,rdc,rw2,rwl,rwz,sr2,srf,srw,sti,x3f",
                "image/x-dcraw")
 FI_UNAVAILABLE(InitJXR, "JPEG-XR", "JPEG XR image format", "jxr,wdp,hdp", "image/vnd.ms-photo")
