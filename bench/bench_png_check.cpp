@@ -113,7 +113,7 @@ const std::vector<uint8_t> &png(int size, int bpp, Kind kind) {
 
 bool check_once(const std::vector<uint8_t> &file) {
   Plan plan;
-  const bool ok = ofx::texture::plan_image(FIF_PNG, Bytes{file.data(), file.size()}, plan);
+  const bool ok = ofx::texture::plan_image(ofx::texture::ImageFormat::png, Bytes{file.data(), file.size()}, plan);
   benchmark::DoNotOptimize(plan.bytes.data());
   return ok;
 }

@@ -31,6 +31,7 @@
 #include "fx.h"
 #include "gl_window.h"
 #include "texture/formats/table.h"
+#include "texture/freeimage_format.h"
 #include "texture/image.h"
 #include "texture/mipmaps.h"
 #include "texture/texture.h"
@@ -215,13 +216,13 @@ double ms_since(clock_type::time_point t0) {
 bool one_load_in_stages(const Case &c, Stages &s) {
   using namespace ofx::texture;
   auto t0 = clock_type::now();
-  const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(c.file.c_str());
+  const ImageFormat format = image_format(FreeImage_GetFIFFromFilename(c.file.c_str()));
   const FormatRow *row = format_row(format);
   FileBytes file;
   Plan plan;
   GLint max = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
-  if (row == nullptr || row->refused || !read_regular_file(c.file.c_str(), file) ||
+  if (row == nullptr || row->refused() || !read_regular_file(c.file.c_str(), file) ||
       !plan_image(format, Bytes{file.data, file.size}, plan) || !within_budget(plan, max))
     return false;
   s.read = ms_since(t0);
@@ -230,7 +231,7 @@ bool one_load_in_stages(const Case &c, Stages &s) {
   uint8_t *data = plan.rewritten ? plan.bytes.data() : file.data;
   const size_t size = plan.rewritten ? plan.bytes.size() : file.size;
   FIMEMORY *stream = FreeImage_OpenMemory(data, static_cast<DWORD>(size));
-  FIBITMAP *bitmap = FreeImage_LoadFromMemory(plan.decode_as, stream, 0);
+  FIBITMAP *bitmap = FreeImage_LoadFromMemory(freeimage_format(plan.decode_as), stream, 0);
   FreeImage_CloseMemory(stream);
   if (bitmap == nullptr) return false;
   s.decode = ms_since(t0);

@@ -17,13 +17,14 @@
 #include "fx.h"
 #include "recorder.h"
 #include "texture/formats/table.h"
+#include "texture/freeimage_format.h"
 
 namespace refusal_test {
 
 // Whether the reader of the format `name` is named as plans a decode of `bytes`.
 inline bool reader_accepts(const std::string &name, const std::vector<uint8_t> &bytes) {
   ofx::texture::Plan plan;
-  return ofx::texture::plan_image(FreeImage_GetFIFFromFilename(name.c_str()),
+  return ofx::texture::plan_image(ofx::texture::image_format(FreeImage_GetFIFFromFilename(name.c_str())),
                                   ofx::texture::Bytes{bytes.data(), bytes.size()}, plan);
 }
 

@@ -70,7 +70,7 @@ Picture read_ppm(const std::string &path) {
 }
 
 bool plan_bmp(const File &file, ofx::texture::Plan &plan) {
-  return ofx::texture::plan_image(FIF_BMP, ofx::texture::Bytes{file.data(), file.size()}, plan);
+  return ofx::texture::plan_image(ofx::texture::ImageFormat::bmp, ofx::texture::Bytes{file.data(), file.size()}, plan);
 }
 
 uint32_t le32(const File &b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24; }

@@ -14,6 +14,7 @@
 #include "fx.h"
 #include "gl_context.h"
 #include "texture/formats/table.h"
+#include "texture/freeimage_format.h"
 #include "texture_images.h"
 #include "texture_support.h"
 
@@ -111,8 +112,8 @@ TEST_F(GLTest, EveryFormatFreeImageWritesLoadsAsFreeImageReadsIt) {
     }
     // Formats the loader's table refuses whatever the file (their decoders
     // do not survive damaged input and cannot be read ahead of them).
-    const ofx::texture::FormatRow *row = ofx::texture::format_row(fif);
-    if (row == nullptr || row->refused) {
+    const ofx::texture::FormatRow *row = ofx::texture::format_row(ofx::texture::image_format(fif));
+    if (row == nullptr || row->refused()) {
       EXPECT_EQ(fx::Texture_Load(file.c_str()), 0) << file;
       refused.push_back(FreeImage_GetFormatFromFIF(fif));
       continue;

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "texture/formats/table.h"
+#include "texture/freeimage_format.h"
 
 using namespace ofx::texture;
 
@@ -59,7 +61,7 @@ File jpeg(uint32_t width, uint32_t height, int scans, bool with_exif) {
 
 struct Case {
   const char *name;
-  FREE_IMAGE_FORMAT format;
+  ImageFormat format;
   File file;
   bool accepted;
   uint32_t width, height;
@@ -76,12 +78,13 @@ TEST(ImageReaders, VerdictsAndDeclaredSizes) {
   // erase, not a shrinking resize, which GCC 12 under the sanitizers misreads as an overflow
   truncated.erase(truncated.end() - 3, truncated.end());  // the end of the scan and EOI gone
   const std::vector<Case> cases = {
-      {"baseline jpeg", FIF_JPEG, jpeg(16, 8, 1, false), true, 16, 8},
-      {"jpeg cut inside its scan", FIF_JPEG, truncated, false, 0, 0},
-      {"jpeg of as many scans as the budget takes", FIF_JPEG, jpeg(16, 8, Budget::kPasses, false), true, 16, 8},
-      {"jpeg of one scan more", FIF_JPEG, jpeg(16, 8, Budget::kPasses + 1, false), false, 0, 0},
-      {"jpeg named as a png", FIF_PNG, jpeg(16, 8, 1, false), false, 0, 0},
-      {"jpeg of height 0 (left to a DNL marker)", FIF_JPEG, jpeg(16, 0, 1, false), false, 0, 0},
+      {"baseline jpeg", ImageFormat::jpeg, jpeg(16, 8, 1, false), true, 16, 8},
+      {"jpeg cut inside its scan", ImageFormat::jpeg, truncated, false, 0, 0},
+      {"jpeg of as many scans as the budget takes", ImageFormat::jpeg, jpeg(16, 8, Budget::kPasses, false), true, 16,
+       8},
+      {"jpeg of one scan more", ImageFormat::jpeg, jpeg(16, 8, Budget::kPasses + 1, false), false, 0, 0},
+      {"jpeg named as a png", ImageFormat::png, jpeg(16, 8, 1, false), false, 0, 0},
+      {"jpeg of height 0 (left to a DNL marker)", ImageFormat::jpeg, jpeg(16, 0, 1, false), false, 0, 0},
   };
   for (const Case &c : cases) {
     Plan plan;
@@ -96,7 +99,7 @@ TEST(ImageReaders, VerdictsAndDeclaredSizes) {
 TEST(ImageReaders, CanonicalJpegKeepsOnlyWhatMakesPixels) {
   const File file = jpeg(16, 8, 2, true);
   Plan plan;
-  ASSERT_TRUE(plan_image(FIF_JPEG, Bytes{file.data(), file.size()}, plan));
+  ASSERT_TRUE(plan_image(ImageFormat::jpeg, Bytes{file.data(), file.size()}, plan));
   ASSERT_TRUE(plan.rewritten);
   EXPECT_TRUE(contains(plan.bytes, "JFIF"));
   EXPECT_FALSE(contains(plan.bytes, "Exif"));
@@ -128,11 +131,60 @@ TEST(ImageReaders, BudgetHoldsOnBothSides) {
 TEST(ImageReaders, EveryFormatHasOneRowAndRefusedOnesNoReader) {
   for (const FormatRow &row : format_table()) {
     EXPECT_EQ(format_row(row.format), &row) << row.family;
-    EXPECT_EQ(row.refused, row.read == nullptr) << row.family;
+    EXPECT_EQ(row.refused(), row.read == nullptr) << row.family;
   }
   for (int f = 0; f < FreeImage_GetFIFCount(); ++f)
-    EXPECT_NE(format_row(static_cast<FREE_IMAGE_FORMAT>(f)), nullptr)
+    EXPECT_NE(format_row(image_format(static_cast<FREE_IMAGE_FORMAT>(f))), nullptr)
         << FreeImage_GetFormatFromFIF(static_cast<FREE_IMAGE_FORMAT>(f));
+}
+
+// The table's facts about the decoder are FreeImage's own: the name and
+// extensions it gives each format, and whether this build of it decodes
+// the format (what the docs and the conformance lane read from the table).
+TEST(ImageReaders, TheTableSaysWhatThisFreeImageNamesAndDecodes) {
+  const uint8_t here = sizeof(void *) == 4 ? kWindows : kLinux;
+  for (const FormatRow &row : format_table()) {
+    const FREE_IMAGE_FORMAT fif = freeimage_format(row.format);
+    EXPECT_STREQ(row.name, FreeImage_GetFormatFromFIF(fif)) << row.family;
+    EXPECT_STREQ(row.extensions, FreeImage_GetFIFExtensionList(fif)) << row.name;
+    EXPECT_EQ((row.decodes_on & here) != 0, FreeImage_FIFSupportsReading(fif) != 0) << row.name;
+    if (row.refused()) {
+      EXPECT_GT(std::strlen(row.refusal), 0u) << row.name;
+    }
+  }
+}
+
+// KOALA has no signature (any 10001 bytes are a picture), so it must turn
+// away a file that begins as another format's: the magics below are the
+// other formats' own, from their descriptions.
+TEST(ImageReaders, FormatsWithoutASignatureRefuseAnotherFormatsMagic) {
+  using namespace std::string_literals;
+  File koala(10001, 0x11);
+  Plan plan;
+  EXPECT_TRUE(plan_image(ImageFormat::koala, Bytes{koala.data(), koala.size()}, plan));
+  const std::string magics[] = {"\x89PNG\r\n\x1a\n"s,
+                                "\x8aMNG\r\n\x1a\n"s,
+                                "\x8bJNG\r\n\x1a\n"s,
+                                "\xff\xd8\xff\xe0"s,
+                                "II*\0"s,
+                                "MM\0*"s,
+                                "II+\0"s,
+                                "MM\0+"s,
+                                "GIF87a"s,
+                                "GIF89a"s,
+                                "8BPS"s,
+                                "DDS |\0\0\0"s,
+                                "\x59\xa6\x6a\x95"s,
+                                "FORM\0\0\0\4ILBM"s,
+                                "\0\0\0\x0cjP  \r\n\x87\n"s,
+                                "\x76\x2f\x31\x01"s,
+                                "RIFF\0\0\0\0WEBP"s,
+                                "\xff\x4f\xff\x51"s};
+  for (const std::string &magic : magics) {
+    File f = koala;
+    std::copy(magic.begin(), magic.end(), f.begin());
+    EXPECT_FALSE(plan_image(ImageFormat::koala, Bytes{f.data(), f.size()}, plan)) << magic;
+  }
 }
 
 namespace {
@@ -162,7 +214,7 @@ TEST(ImageReaders, SunRasterBecomesRawRowsItDecodesRight) {
   // 3 x 1, one run of three 7s and the row's padding byte.
   const File rle = ras(3, 1, 8, 2, map, {0x80, 2, 7, 0});
   Plan plan;
-  ASSERT_TRUE(plan_image(FIF_RAS, Bytes{rle.data(), rle.size()}, plan));
+  ASSERT_TRUE(plan_image(ImageFormat::ras, Bytes{rle.data(), rle.size()}, plan));
   ASSERT_TRUE(plan.rewritten);
   EXPECT_EQ(plan.bytes.size(), 32u + 3 * 3 + 1);
   EXPECT_EQ(plan.bytes[15], 24);                                                          // depth
@@ -170,9 +222,9 @@ TEST(ImageReaders, SunRasterBecomesRawRowsItDecodesRight) {
   EXPECT_EQ(File(plan.bytes.begin() + 32, plan.bytes.begin() + 35), (File{30, 20, 10}));  // BGR
 
   const File mono = ras(8, 1, 1, 1, {}, {0x0f, 0});
-  ASSERT_TRUE(plan_image(FIF_RAS, Bytes{mono.data(), mono.size()}, plan));
+  ASSERT_TRUE(plan_image(ImageFormat::ras, Bytes{mono.data(), mono.size()}, plan));
   EXPECT_EQ(plan.bytes[32], 0xf0);
 
   const File cut = ras(3, 2, 8, 2, map, {0x80, 2, 7, 0});  // the second row missing
-  EXPECT_FALSE(plan_image(FIF_RAS, Bytes{cut.data(), cut.size()}, plan));
+  EXPECT_FALSE(plan_image(ImageFormat::ras, Bytes{cut.data(), cut.size()}, plan));
 }

@@ -79,10 +79,10 @@ void write_file(const std::string &path, const File &bytes) {
   f.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-bool plans(FREE_IMAGE_FORMAT format, const File &file, ofx::texture::Plan &plan) {
+bool plans(ofx::texture::ImageFormat format, const File &file, ofx::texture::Plan &plan) {
   return ofx::texture::plan_image(format, ofx::texture::Bytes{file.data(), file.size()}, plan);
 }
-bool plans(FREE_IMAGE_FORMAT format, const File &file) {
+bool plans(ofx::texture::ImageFormat format, const File &file) {
   ofx::texture::Plan plan;
   return plans(format, file, plan);
 }
@@ -746,10 +746,10 @@ TEST_F(GLTest, ScanFloodGivesNoTextureFromItsBytesAlone) {
   ImageDir dir;
   const int limit = static_cast<int>(ofx::texture::Budget::kPasses);
   const File within = progressive_jpeg(4096, 4096, limit);
-  EXPECT_TRUE(plans(FIF_JPEG, within));
+  EXPECT_TRUE(plans(ofx::texture::ImageFormat::jpeg, within));
   for (const int scans : {limit + 1, 8500}) {
     const File flood = progressive_jpeg(4096, 4096, scans);
-    EXPECT_FALSE(plans(FIF_JPEG, flood)) << scans << " scans";
+    EXPECT_FALSE(plans(ofx::texture::ImageFormat::jpeg, flood)) << scans << " scans";
     const std::string file = dir.path("flood_" + std::to_string(scans) + ".jpg");
     write_file(file, flood);
     rec::start();
@@ -872,7 +872,7 @@ TEST(ImageStreams, GifLzwDataMustFillThePicture) {
   };
   for (const Case &c : cases) {
     ofx::texture::Plan plan;
-    EXPECT_EQ(plans(FIF_GIF, gif_file(c.frame), plan), c.accepted) << c.name;
+    EXPECT_EQ(plans(ofx::texture::ImageFormat::gif, gif_file(c.frame), plan), c.accepted) << c.name;
   }
   // Codes that refer to the table, as a real encoder writes them: FreeImage's
   // own encoder, whose pictures must all pass.
@@ -892,7 +892,7 @@ TEST(ImageStreams, GifLzwDataMustFillThePicture) {
     FreeImage_AcquireMemory(memory, &data, &bytes);
     const File gif(data, data + bytes);
     FreeImage_CloseMemory(memory);
-    EXPECT_TRUE(plans(FIF_GIF, gif)) << size << " x " << size;
+    EXPECT_TRUE(plans(ofx::texture::ImageFormat::gif, gif)) << size << " x " << size;
   }
 }
 
@@ -968,15 +968,15 @@ TEST(ImageStreams, PngCheckInflatesExactlyTheRows) {
   };
   for (const Case &c : cases) {
     const File png = png_with_stream(200, 70, c.interlaced, c.stream, std::min(c.idat_size, c.stream.size()));
-    EXPECT_EQ(plans(FIF_PNG, png), c.accepted) << c.name;
+    EXPECT_EQ(plans(ofx::texture::ImageFormat::png, png), c.accepted) << c.name;
   }
   // A JNG's alpha rows are checked alike.
   const File jpeg = grey_jpeg(blocks(16, 8)), alpha = alpha_rows(16, 8);
-  EXPECT_TRUE(plans(FIF_JNG, grey_alpha_jng(jpeg, alpha)));
-  EXPECT_FALSE(plans(FIF_JNG, grey_alpha_jng(jpeg, File(alpha.begin(), alpha.end() - 1))));
+  EXPECT_TRUE(plans(ofx::texture::ImageFormat::jng, grey_alpha_jng(jpeg, alpha)));
+  EXPECT_FALSE(plans(ofx::texture::ImageFormat::jng, grey_alpha_jng(jpeg, File(alpha.begin(), alpha.end() - 1))));
   File bad_filter_alpha = alpha;
   bad_filter_alpha[17 * 7] = 9;  // the last row's filter byte
-  EXPECT_FALSE(plans(FIF_JNG, grey_alpha_jng(jpeg, bad_filter_alpha)));
+  EXPECT_FALSE(plans(ofx::texture::ImageFormat::jng, grey_alpha_jng(jpeg, bad_filter_alpha)));
 }
 
 // One byte of deflate data gives at most 1032 bytes (a 258-byte match in two
@@ -1002,7 +1002,7 @@ TEST(ImageStreams, PngCheckRefusesMoreRowsThanTheDataCanHold) {
   for (const Case &c : cases) {
     const File png = png_with_stream(c.width, c.height, false, tiny, tiny.size());
     EXPECT_LT(png.size(), 100u) << c.name;
-    EXPECT_FALSE(plans(FIF_PNG, png)) << c.name;
+    EXPECT_FALSE(plans(ofx::texture::ImageFormat::png, png)) << c.name;
   }
 #ifndef _WIN32
   rusage after{};
@@ -1012,7 +1012,7 @@ TEST(ImageStreams, PngCheckRefusesMoreRowsThanTheDataCanHold) {
   const File zeros(size_t{2048} * (1 + 2048 * 3), 0);
   const File dense = zlib_stream(zeros);
   ASSERT_GT(zeros.size(), dense.size() * 1000);
-  EXPECT_TRUE(plans(FIF_PNG, png_with_stream(2048, 2048, false, dense, dense.size())));
+  EXPECT_TRUE(plans(ofx::texture::ImageFormat::png, png_with_stream(2048, 2048, false, dense, dense.size())));
 }
 
 // Streams split into many IDAT chunks, or followed by bytes after their end,

@@ -11,6 +11,7 @@
 #include "frame/frame.h"
 
 #include "texture/formats/table.h"
+#include "texture/freeimage_format.h"
 #include "texture/image.h"
 #include "texture/mipmaps.h"
 #include "texture/texture.h"
@@ -38,7 +39,7 @@ Bitmap decode(const Plan &plan, const FileBytes &file) {
   if (size == 0 || size > UINT32_MAX) return nullptr;
   std::unique_ptr<FIMEMORY, CloseMemory> stream(FreeImage_OpenMemory(data, static_cast<DWORD>(size)));
   if (stream == nullptr) return nullptr;
-  return Bitmap(FreeImage_LoadFromMemory(plan.decode_as, stream.get(), 0));
+  return Bitmap(FreeImage_LoadFromMemory(freeimage_format(plan.decode_as), stream.get(), 0));
 }
 
 // The decoded picture in the library's layout, or null. A decoder that
@@ -64,9 +65,9 @@ Pixels decode_pixels(const Plan &plan, const FileBytes &file, uint32_t &width, u
 
 Texture *load(const char *file_name) {
   if (file_name == nullptr) return nullptr;
-  const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(file_name);
+  const ImageFormat format = image_format(FreeImage_GetFIFFromFilename(file_name));
   const FormatRow *row = format_row(format);
-  if (row == nullptr || row->refused) return nullptr;
+  if (row == nullptr || row->refused()) return nullptr;
   FileBytes file;
   if (!read_regular_file(file_name, file)) return nullptr;
   Plan plan;

@@ -47,6 +47,7 @@
 
 #include "OrvaneFx.h"
 #include "texture/formats/table.h"
+#include "texture/freeimage_format.h"
 #include "texture/texture.h"
 
 namespace {
@@ -202,8 +203,8 @@ const std::vector<Family> &families() {
     for (const ofx::texture::FormatRow &row : ofx::texture::format_table()) {
       auto f = std::find_if(out.begin(), out.end(), [&](const Family &x) { return x.name == row.family; });
       if (f == out.end()) f = out.insert(out.end(), Family{row.family, {}, false});
-      f->formats.push_back(row.format);
-      f->decoded = f->decoded || !row.refused;
+      f->formats.push_back(ofx::texture::freeimage_format(row.format));
+      f->decoded = f->decoded || !row.refused();
     }
     return out;
   }();

@@ -4,8 +4,6 @@
 // will make of it, so that the loader can hold the cost to its budget first.
 #pragma once
 
-#include <FreeImage.h>
-
 #include <cstdint>
 #include <vector>
 
@@ -13,11 +11,55 @@
 
 namespace ofx::texture {
 
+// The image formats the loader knows, one for each format FreeImage names
+// (numbered as FreeImage numbers them; texture/freeimage_format.h maps the
+// two). The readers and the table use these, so they build without FreeImage.
+enum class ImageFormat : int32_t {
+  unknown = -1,
+  bmp,
+  ico,
+  jpeg,
+  jng,
+  koala,
+  lbm,
+  mng,
+  pbm,
+  pbmraw,
+  pcd,
+  pcx,
+  pgm,
+  pgmraw,
+  png,
+  ppm,
+  ppmraw,
+  ras,
+  targa,
+  tiff,
+  wbmp,
+  psd,
+  cut,
+  xbm,
+  xpm,
+  dds,
+  gif,
+  hdr,
+  faxg3,
+  sgi,
+  exr,
+  j2k,
+  jp2,
+  pfm,
+  pict,
+  raw,
+  webp,
+  jxr,
+};
+
 struct Plan {
   // The format FreeImage decodes with: the file's own, unless the reader
   // rewrote the file into another format's smaller form (an MNG's first
   // picture as a PNG file).
-  FREE_IMAGE_FORMAT decode_as = FIF_UNKNOWN;
+  ImageFormat decode_as = ImageFormat::unknown;
   // The canonical copy to decode instead of the file, when `rewritten` is
   // set: blocks the library never uses dropped, headers put into the form
   // the decoder reads right.

@@ -17,7 +17,7 @@ bool read_ico(const Bytes &f, Plan &plan) {
   bool png = true;
   for (size_t i = 0; i < 8; ++i) png = png && f.u8(at + i) == kPng[i];
   if (png) {
-    plan.decode_as = FIF_PNG;
+    plan.decode_as = ImageFormat::png;
     const Bytes stream{f.data + at, static_cast<size_t>(bytes)};
     if (!read_png(stream, plan)) return false;
     if (!plan.rewritten) {

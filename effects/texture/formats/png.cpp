@@ -432,11 +432,11 @@ bool read_mng(const Bytes &f, Plan &plan) {
   if (!starts_with(f, kMng) || !chunks_ok(f, kMHDR, kMEND, image) || image == 0) return false;
   plan.rewritten = true;
   if (f.be32(image + 4) == kJHDR) {
-    plan.decode_as = FIF_JNG;
+    plan.decode_as = ImageFormat::jng;
     plan.bytes.assign(kJngSignature, kJngSignature + 8);
     return jng_stream(f, image, plan, plan.bytes);
   }
-  plan.decode_as = FIF_PNG;
+  plan.decode_as = ImageFormat::png;
   plan.bytes.assign(kPngSignature, kPngSignature + 8);
   return png_stream(f, image, plan, plan.bytes);
 }

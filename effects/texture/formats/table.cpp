@@ -1,6 +1,6 @@
-// The format table and the budget. Signatures come from each format's own
-// description; a signature is only a gate in front of the reader, which
-// walks the rest.
+// The format table and the budget. Signatures and magics come from each
+// format's own description; a signature is only a gate in front of the
+// reader, which walks the rest.
 #include "texture/formats/table.h"
 
 #include <cstring>
@@ -23,13 +23,13 @@ bool within(const Bytes &b, size_t window, const char *magic) {
 
 #define MAGIC(s) s, sizeof(s) - 1
 
-bool png(const Bytes &b) { return at(b, 0, MAGIC("\x89PNG\r\n\x1a\n")); }
-bool mng(const Bytes &b) { return at(b, 0, MAGIC("\x8aMNG\r\n\x1a\n")); }
-bool jng(const Bytes &b) { return at(b, 0, MAGIC("\x8bJNG\r\n\x1a\n")); }
-bool jpeg(const Bytes &b) { return at(b, 0, MAGIC("\xff\xd8")); }
-bool tiff(const Bytes &b) {
-  return at(b, 0, MAGIC("II*\0")) || at(b, 0, MAGIC("MM\0*")) || at(b, 0, MAGIC("II+\0")) || at(b, 0, MAGIC("MM\0+"));
+bool begins_with_magic(const FormatRow &row, const Bytes &b) {
+  for (std::string_view m : row.magic)
+    if (!m.empty() && at(b, 0, m.data(), m.size())) return true;
+  return false;
 }
+
+bool jpeg(const Bytes &b) { return at(b, 0, MAGIC("\xff\xd8")); }
 // One decoder reads all six netpbm kinds from their magic.
 bool pnm(const Bytes &b) { return b.size >= 2 && b.data[0] == 'P' && b.data[1] >= '1' && b.data[1] <= '6'; }
 bool bmp(const Bytes &b) { return at(b, 0, MAGIC("BM")) || at(b, 0, MAGIC("BA")); }
@@ -40,8 +40,6 @@ bool iff(const Bytes &b) { return at(b, 0, MAGIC("FORM")) && (at(b, 8, MAGIC("IL
 bool pcx(const Bytes &b) {  // maker 10, version 0-5, encoding 0 or 1
   return b.size >= 4 && b.data[0] == 0x0a && b.data[1] <= 5 && b.data[2] <= 1;
 }
-bool ras(const Bytes &b) { return at(b, 0, MAGIC("\x59\xa6\x6a\x95")); }
-bool psd(const Bytes &b) { return at(b, 0, MAGIC("8BPS")); }
 bool xbm(const Bytes &b) { return within(b, 256, "#define"); }
 bool xpm(const Bytes &b) { return within(b, 256, "/* XPM */"); }
 bool dds(const Bytes &b) {  // magic, then the sizes of the header and of its pixel format
@@ -53,60 +51,80 @@ bool sgi(const Bytes &b) { return at(b, 0, MAGIC("\x01\xda")); }
 bool pfm(const Bytes &b) { return at(b, 0, MAGIC("PF")) || at(b, 0, MAGIC("Pf")); }
 bool webp(const Bytes &b) { return at(b, 0, MAGIC("RIFF")) && at(b, 8, MAGIC("WEBP")); }
 
-// Signatures long enough that a file of a format without one (whose first
-// bytes are sizes and counts) does not carry them by chance.
-bool another_formats(const Bytes &b) {
-  return png(b) || tiff(b) || mng(b) || jng(b) || at(b, 0, MAGIC("GIF8")) || psd(b) || at(b, 0, MAGIC("DDS ")) ||
-         ras(b) || at(b, 0, MAGIC("FORM")) || at(b, 0, MAGIC("\0\0\0\x0cjP  ")) ||
-         at(b, 0, MAGIC("\x76\x2f\x31\x01")) || at(b, 0, MAGIC("RIFF")) || at(b, 0, MAGIC("\xff\xd8\xff")) ||
-         at(b, 0, MAGIC("\xff\x4f\xff\x51"));
-}
 // TARGA, CUT, KOALA, PCD and WBMP carry no signature: they take what does
-// not carry another format's.
-bool none(const Bytes &b) { return !another_formats(b); }
+// not carry another format's magic.
+bool none(const Bytes &b) { return !carries_a_magic(b); }
 bool never(const Bytes &) { return false; }
 
-// Refused formats, and why:
-// - PICT: the decoder loops forever at the end of its input.
-// - JPEG XR: jxrlib's container parser asserts (aborts the host) on damaged
-//   directory entries.
-// - TIFF: FreeImage sizes its line buffers from its own reading of the
-//   directory and libtiff its strips from libtiff's; damaged directories
-//   overrun them, and a reader would have to re-read all of TIFF.
-// - G3 fax: neither FreeImage build decodes it.
-// - OpenEXR: allocates and walks what a damaged header declares before
-//   reading the data; float pictures are no texture's pixels either.
-// - JPEG 2000: OpenJPEG allocates for the picture and its tiles from the
-//   codestream before FreeImage sees a size.
-// - Camera raw: LibRaw parses dozens of vendors' TIFF-like containers and
-//   maker notes, none of it a texture's business.
+using namespace std::string_view_literals;
+using F = ImageFormat;
+constexpr uint8_t kBoth = kLinux | kWindows;
+constexpr uint8_t kNowhere = 0;
+
+// Why the refused formats are refused.
+constexpr const char *kPict = "the decoder loops for ever at the end of its input";
+constexpr const char *kJxr = "jxrlib's container parser asserts (aborts the host) on damaged directory entries";
+constexpr const char *kTiff =
+    "FreeImage sizes its line buffers from its own reading of the directory and libtiff its strips from "
+    "libtiff's: damaged directories overrun them, and a reader would have to re-read all of TIFF";
+constexpr const char *kG3 = "neither FreeImage build decodes it";
+constexpr const char *kExr =
+    "the decoder allocates and walks what a damaged header declares before reading the data; float pictures are "
+    "no texture's pixels either";
+constexpr const char *kJpeg2000 =
+    "OpenJPEG allocates for the picture and its tiles from the codestream before FreeImage sees a size";
+constexpr const char *kRaw =
+    "LibRaw parses dozens of vendors' TIFF-like containers and maker notes, none of it a texture's business";
+
+constexpr const char *kRawExtensions =
+    "3fr,arw,bay,bmq,cap,cine,cr2,crw,cs1,dc2,dcr,drf,dsc,dng,erf,fff,ia,iiq,k25,kc2,kdc,mdc,mef,mos,mrw,nef,nrw,orf,"
+    "pef,ptx,pxn,qtk,raf,raw,rdc,rw2,rwl,rwz,sr2,srf,srw,sti,x3f";
+
 constexpr FormatRow kTable[] = {
-    {FIF_BMP, "bmp", false, bmp, read_bmp},        {FIF_ICO, "ico", false, ico, read_ico},
-    {FIF_JPEG, "jpeg", false, jpeg, read_jpeg},    {FIF_JNG, "mng", false, jng, read_jng},
-    {FIF_KOALA, "koala", false, none, read_koala}, {FIF_LBM, "iff", false, iff, read_iff},
-    {FIF_MNG, "mng", false, mng, read_mng},        {FIF_PBM, "pnm", false, pnm, read_pnm},
-    {FIF_PBMRAW, "pnm", false, pnm, read_pnm},     {FIF_PCD, "pcd", false, none, read_pcd},
-    {FIF_PCX, "pcx", false, pcx, read_pcx},        {FIF_PGM, "pnm", false, pnm, read_pnm},
-    {FIF_PGMRAW, "pnm", false, pnm, read_pnm},     {FIF_PNG, "png", false, png, read_png},
-    {FIF_PPM, "pnm", false, pnm, read_pnm},        {FIF_PPMRAW, "pnm", false, pnm, read_pnm},
-    {FIF_RAS, "ras", false, ras, read_ras},        {FIF_TARGA, "tga", false, none, read_tga},
-    {FIF_TIFF, "tiff", true, tiff, nullptr},       {FIF_WBMP, "wbmp", false, none, read_wbmp},
-    {FIF_PSD, "psd", false, psd, read_psd},        {FIF_CUT, "cut", false, none, read_cut},
-    {FIF_XBM, "xbm", false, xbm, read_xbm},        {FIF_XPM, "xpm", false, xpm, read_xpm},
-    {FIF_DDS, "dds", false, dds, read_dds},        {FIF_GIF, "gif", false, gif, read_gif},
-    {FIF_HDR, "hdr", false, hdr, read_hdr},        {FIF_FAXG3, "g3", true, never, nullptr},
-    {FIF_SGI, "sgi", false, sgi, read_sgi},        {FIF_EXR, "exr", true, never, nullptr},
-    {FIF_J2K, "j2k", true, never, nullptr},        {FIF_JP2, "j2k", true, never, nullptr},
-    {FIF_PFM, "pfm", false, pfm, read_pfm},        {FIF_PICT, "pict", true, never, nullptr},
-    {FIF_RAW, "raw", true, never, nullptr},        {FIF_WEBP, "webp", false, webp, read_webp},
-    {FIF_JXR, "jxr", true, never, nullptr},
+    {F::bmp, "BMP", "bmp", "bmp", kBoth, nullptr, {}, bmp, read_bmp},
+    {F::ico, "ICO", "ico", "ico", kBoth, nullptr, {}, ico, read_ico},
+    {F::jpeg, "JPEG", "jpeg", "jpg,jif,jpeg,jpe", kBoth, nullptr, {"\xff\xd8\xff"sv}, jpeg, read_jpeg},
+    {F::jng, "JNG", "mng", "jng", kBoth, nullptr, {"\x8bJNG\r\n\x1a\n"sv}, nullptr, read_jng},
+    {F::koala, "KOALA", "koala", "koa", kBoth, nullptr, {}, none, read_koala},
+    {F::lbm, "IFF", "iff", "iff,lbm", kBoth, nullptr, {"FORM"sv}, iff, read_iff},
+    {F::mng, "MNG", "mng", "mng", kBoth, nullptr, {"\x8aMNG\r\n\x1a\n"sv}, nullptr, read_mng},
+    {F::pbm, "PBM", "pnm", "pbm", kBoth, nullptr, {}, pnm, read_pnm},
+    {F::pbmraw, "PBMRAW", "pnm", "pbm", kBoth, nullptr, {}, pnm, read_pnm},
+    {F::pcd, "PCD", "pcd", "pcd", kBoth, nullptr, {}, none, read_pcd},
+    {F::pcx, "PCX", "pcx", "pcx", kBoth, nullptr, {}, pcx, read_pcx},
+    {F::pgm, "PGM", "pnm", "pgm", kBoth, nullptr, {}, pnm, read_pnm},
+    {F::pgmraw, "PGMRAW", "pnm", "pgm", kBoth, nullptr, {}, pnm, read_pnm},
+    {F::png, "PNG", "png", "png", kBoth, nullptr, {"\x89PNG\r\n\x1a\n"sv}, nullptr, read_png},
+    {F::ppm, "PPM", "pnm", "ppm", kBoth, nullptr, {}, pnm, read_pnm},
+    {F::ppmraw, "PPMRAW", "pnm", "ppm", kBoth, nullptr, {}, pnm, read_pnm},
+    {F::ras, "RAS", "ras", "ras", kBoth, nullptr, {"\x59\xa6\x6a\x95"sv}, nullptr, read_ras},
+    {F::targa, "TARGA", "tga", "tga,targa", kBoth, nullptr, {}, none, read_tga},
+    {F::tiff, "TIFF", "tiff", "tif,tiff", kBoth, kTiff, {"II*\0"sv, "MM\0*"sv, "II+\0"sv, "MM\0+"sv}, nullptr, nullptr},
+    {F::wbmp, "WBMP", "wbmp", "wap,wbmp,wbm", kBoth, nullptr, {}, none, read_wbmp},
+    {F::psd, "PSD", "psd", "psd,psb", kBoth, nullptr, {"8BPS"sv}, nullptr, read_psd},
+    {F::cut, "CUT", "cut", "cut", kBoth, nullptr, {}, none, read_cut},
+    {F::xbm, "XBM", "xbm", "xbm", kBoth, nullptr, {}, xbm, read_xbm},
+    {F::xpm, "XPM", "xpm", "xpm", kBoth, nullptr, {}, xpm, read_xpm},
+    {F::dds, "DDS", "dds", "dds", kBoth, nullptr, {"DDS "sv}, dds, read_dds},
+    {F::gif, "GIF", "gif", "gif", kBoth, nullptr, {"GIF8"sv}, gif, read_gif},
+    {F::hdr, "HDR", "hdr", "hdr", kBoth, nullptr, {}, hdr, read_hdr},
+    {F::faxg3, "G3", "g3", "g3", kNowhere, kG3, {}, never, nullptr},
+    {F::sgi, "SGI", "sgi", "sgi,rgb,rgba,bw", kBoth, nullptr, {}, sgi, read_sgi},
+    {F::exr, "EXR", "exr", "exr", kLinux, kExr, {"\x76\x2f\x31\x01"sv}, never, nullptr},
+    {F::j2k, "J2K", "j2k", "j2k,j2c", kLinux, kJpeg2000, {"\xff\x4f\xff\x51"sv}, never, nullptr},
+    {F::jp2, "JP2", "j2k", "jp2", kLinux, kJpeg2000, {"\0\0\0\x0cjP  "sv}, never, nullptr},
+    {F::pfm, "PFM", "pfm", "pfm", kBoth, nullptr, {}, pfm, read_pfm},
+    {F::pict, "PICT", "pict", "pct,pict,pic", kBoth, kPict, {}, never, nullptr},
+    {F::raw, "RAW", "raw", kRawExtensions, kLinux, kRaw, {}, never, nullptr},
+    {F::webp, "WebP", "webp", "webp", kBoth, nullptr, {"RIFF"sv}, webp, read_webp},
+    {F::jxr, "JPEG-XR", "jxr", "jxr,wdp,hdp", kLinux, kJxr, {}, never, nullptr},
 };
 
 }  // namespace
 
 std::span<const FormatRow> format_table() { return kTable; }
 
-const FormatRow *format_row(FREE_IMAGE_FORMAT format) {
+const FormatRow *format_row(ImageFormat format) {
   for (const FormatRow &row : kTable)
     if (row.format == format) return &row;
   return nullptr;
@@ -124,10 +142,17 @@ bool within_budget(const Plan &plan, int32_t max_side) {
   return bitmap + plan.decoder_bytes <= Budget::kDecodeBytes;
 }
 
-bool plan_image(FREE_IMAGE_FORMAT format, const Bytes &file, Plan &plan) {
+bool carries_a_magic(const Bytes &file) {
+  for (const FormatRow &row : kTable)
+    if (begins_with_magic(row, file)) return true;
+  return false;
+}
+
+bool plan_image(ImageFormat format, const Bytes &file, Plan &plan) {
   const FormatRow *row = format_row(format);
-  if (row == nullptr || row->refused || row->read == nullptr) return false;
-  if (file.data == nullptr || file.size == 0 || !row->signature(file)) return false;
+  if (row == nullptr || row->refused() || row->read == nullptr) return false;
+  if (file.data == nullptr || file.size == 0) return false;
+  if (row->signature != nullptr ? !row->signature(file) : !begins_with_magic(*row, file)) return false;
   plan = Plan{};
   plan.decode_as = format;
   return row->read(file, plan);
