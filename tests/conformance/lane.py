@@ -50,8 +50,12 @@ NETPBM_REFERENCE = {"xbm", "ras"}
 # Formats netpbm reads too: its reading is compared with the expected pixels
 # and reported where they differ, but never used as them (README.md).
 SECOND_READING = {"bmp", "tga"}
-FORMATS = {"jpg": "jpeg", "jpeg": "jpeg", "tif": "tiff", "tiff": "tiff", "pbm": "pnm", "pgm": "pnm", "ppm": "pnm",
-           "pnm": "pnm", "rgb": "sgi", "bw": "sgi", "sgi": "sgi", "ras": "ras", "iff": "iff", "lbm": "iff"}
+# The loader's format table (docs/formats.json, written from
+# effects/texture/formats/table.cpp): each extension's family, and which
+# formats the loader refuses or a platform's FreeImage does not decode.
+with open(os.path.join(HERE, "..", "..", "docs", "formats.json"), encoding="utf-8") as _f:
+    FORMAT_TABLE = json.load(_f)
+FORMATS = {ext: row["family"] for row in FORMAT_TABLE for ext in row["extensions"]}
 PICTURE_EXTENSIONS = {"png", "jpg", "jpeg", "gif", "bmp", "tga", "pcx", "pbm", "pgm", "ppm", "pnm", "sgi", "rgb", "bw",
                       "ras", "ico", "psd", "dds", "xpm", "xbm", "wbmp", "webp", "tif", "tiff", "iff", "lbm"}
 
@@ -401,6 +405,24 @@ def read_failures(path):
     return entries
 
 
+def table_failures():
+    """Refusals the format table itself gives: every file of a refused format,
+    and on a platform whose FreeImage does not decode a format, its files
+    there. Never stale: a table row holds whether or not a file of it is run."""
+    out = []
+    for row in FORMAT_TABLE:
+        platforms = [None] if row["refused"] else [p for p in PLATFORMS if p not in row["decodes_on"]]
+        reason = ("the loader's format table refuses %s: %s" % (row["format"], row["refused"]) if row["refused"]
+                  else None)
+        for platform in platforms:
+            for ext in row["extensions"]:
+                for pattern in ("*." + ext, "*." + ext.upper()):
+                    out.append({"pattern": pattern, "class": "REFUSED", "platform": platform, "table": True,
+                                "reason": reason or "%s's FreeImage does not decode %s" % (platform, row["format"]),
+                                "line": 0, "hits": 0, "listed_as": "refused"})
+    return out
+
+
 def listed(failures, name, cls, platform):
     for f in failures:
         if f["class"] == cls and f["platform"] in (None, platform) and fnmatch.fnmatchcase(name, f["pattern"]):
@@ -514,7 +536,7 @@ def main():
     with multiprocessing.Pool(jobs) as pool:
         judged = pool.map(expected_of, [(root, e) for e in entries], chunksize=16)
 
-    failures = read_failures(args.failures)
+    failures = read_failures(args.failures) + table_failures()
     rows, report = {p: {} for p, _, _ in plans}, []
     disagreeing = []
     both_loaded = 0  # files loaded on both platforms with the same bytes
@@ -616,7 +638,7 @@ def main():
             print("  %s" % name)
 
     run = set(p for p, _, _ in plans)
-    stale = [f for f in failures if f["hits"] == 0 and (f["platform"] in run or (
+    stale = [f for f in failures if f["hits"] == 0 and not f.get("table") and (f["platform"] in run or (
         f["platform"] is None and (f["class"] != "PLATFORMS DIFFER" or len(run) == 2)))]
     if args.only:
         stale = []  # a partial run cannot tell which entries still fail
