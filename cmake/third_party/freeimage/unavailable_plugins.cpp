@@ -2,6 +2,9 @@
 // Windows build here. Each still registers under its usual format number and
 // file extensions, so that FreeImage_GetFIFFromFilename answers as the full
 // DLL does, but has no loader: FreeImage_Load of such a file returns null.
+// The loader's format table says the same (a row's `decodes_on` without
+// Windows); the Windows lane's TheTableSaysWhatThisFreeImageNamesAndDecodes
+// holds the two together.
 #include "FreeImage.h"
 #include "Plugin.h"
 
