@@ -112,6 +112,13 @@ const FormatRow *format_row(FREE_IMAGE_FORMAT format) {
   return nullptr;
 }
 
+// PNG and MNG end with their end chunk, GIF with its trailer, JPEG with its
+// end marker, a TIFF's picture where its directory's offsets point.
+bool ends_itself(FREE_IMAGE_FORMAT format) {
+  return format == FIF_PNG || format == FIF_MNG || format == FIF_JNG || format == FIF_GIF || format == FIF_JPEG ||
+         format == FIF_TIFF;
+}
+
 bool within_budget(const Plan &plan, int32_t max_side) {
   if (max_side <= 0 || plan.width == 0 || plan.height == 0) return false;
   const uint64_t side = static_cast<uint64_t>(max_side);
