@@ -5,6 +5,16 @@
 // counts of bytes read follow the loader's documented rule: formats that mark
 // their own end are read in pieces of 64 KiB doubling while the reader asks
 // for more; others whole up to 400 MiB, and not at all above that.
+// windows.h before FreeImage.h, which otherwise defines the Windows types itself.
+#ifdef _WIN32
+#  define WIN32_LEAN_AND_MEAN
+#  define PSAPI_VERSION 2
+#  include <windows.h>
+#  include <psapi.h>
+#else
+#  include <sys/resource.h>
+#endif
+
 #include <FreeImage.h>
 #include <zlib.h>
 
@@ -16,15 +26,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#ifdef _WIN32
-#  define WIN32_LEAN_AND_MEAN
-#  define PSAPI_VERSION 2
-#  include <windows.h>
-#  include <psapi.h>
-#else
-#  include <sys/resource.h>
-#endif
 
 #include "fx.h"
 #include "gl_context.h"
