@@ -70,9 +70,6 @@ bool never(const Bytes &) { return false; }
 // - PICT: the decoder loops forever at the end of its input.
 // - JPEG XR: jxrlib's container parser asserts (aborts the host) on damaged
 //   directory entries.
-// - TIFF: FreeImage sizes its line buffers from its own reading of the
-//   directory and libtiff its strips from libtiff's; damaged directories
-//   overrun them, and a reader would have to re-read all of TIFF.
 // - G3 fax: neither FreeImage build decodes it.
 // - OpenEXR: allocates and walks what a damaged header declares before
 //   reading the data; float pictures are no texture's pixels either.
@@ -90,7 +87,7 @@ constexpr FormatRow kTable[] = {
     {FIF_PGMRAW, "pnm", false, pnm, read_pnm},     {FIF_PNG, "png", false, png, read_png},
     {FIF_PPM, "pnm", false, pnm, read_pnm},        {FIF_PPMRAW, "pnm", false, pnm, read_pnm},
     {FIF_RAS, "ras", false, ras, read_ras},        {FIF_TARGA, "tga", false, none, read_tga},
-    {FIF_TIFF, "tiff", true, tiff, nullptr},       {FIF_WBMP, "wbmp", false, none, read_wbmp},
+    {FIF_TIFF, "tiff", false, tiff, read_tiff},    {FIF_WBMP, "wbmp", false, none, read_wbmp},
     {FIF_PSD, "psd", false, psd, read_psd},        {FIF_CUT, "cut", false, none, read_cut},
     {FIF_XBM, "xbm", false, xbm, read_xbm},        {FIF_XPM, "xpm", false, xpm, read_xpm},
     {FIF_DDS, "dds", false, dds, read_dds},        {FIF_GIF, "gif", false, gif, read_gif},
