@@ -118,15 +118,18 @@ struct Samples {
   uint32_t at(uint32_t x, uint32_t y, uint32_t s) const { return values[(size_t(y) * width + x) * samples + s]; }
 };
 
-Samples picture(uint32_t width, uint32_t height, uint32_t photometric, uint32_t bits, uint32_t samples) {
+Samples picture(uint32_t width, uint32_t height, uint32_t photometric, uint32_t bits, uint32_t samples,
+                bool flat = false) {
   Samples p{width, height, bits, samples, photometric, {}, {}};
   const uint32_t top = (1u << bits) - 1;
   for (uint32_t y = 0; y < height; ++y)
     for (uint32_t x = 0; x < width; ++x)
       for (uint32_t s = 0; s < samples; ++s) p.values.push_back((x * 7 + y * 13 + s * 5 + x * y) % (top + 1));
+  if (flat)  // runs of one colour: LZW codes for strings still being made
+    for (uint32_t &v : p.values) v = v < top / 2 ? 0 : top;
   if (photometric == kPalette)
     for (uint32_t c = 0; c < 3; ++c)
-      for (uint32_t i = 0; i <= top; ++i) p.palette.push_back(uint16_t(((i * 37 + c * 91 + 11) & 0xff) * 257));
+      for (uint32_t i = 0; i <= top; ++i) p.palette.push_back(uint16_t((i * 37 + c * 91 + 11) << 8 | (i * 5 + 3)));
   return p;
 }
 
@@ -369,6 +372,7 @@ std::vector<Valid> valid_files() {
       {"rgb, lzw", picture(9, 7, kRgb, 8, 3), with(kLzw, 1, 3)},
       {"rgb, lzw past a full table", picture(64, 32, kRgb, 8, 3), with(kLzw)},
       {"rgb, lzw, predictor", picture(9, 7, kRgb, 8, 3), with(kLzw, 2)},
+      {"rgb runs, lzw", picture(40, 9, kRgb, 8, 3, true), with(kLzw)},
       {"rgba, deflate, predictor", picture(9, 7, kRgb, 8, 4), with(kDeflate, 2, 5)},
       {"rgb, old deflate code", picture(9, 7, kRgb, 8, 3), with(kOldDeflate)},
       {"rgb, big-endian, lzw, predictor", picture(9, 7, kRgb, 8, 3), big},
@@ -460,6 +464,19 @@ TEST(ImageTiff, DamagedAndUnsupportedFilesAreRefused) {
     change(l);
     return tiff(p, l);
   };
+  // Another compression's number on deflate data, which a reader that
+  // took any number as deflate would load.
+  auto deflated = [&](uint32_t compression) {
+    Layout l;
+    l.compression = kDeflate;
+    File f = tiff(rgb, l);
+    ofx::texture::Plan plan;
+    EXPECT_TRUE(plans(f, plan));
+    const uint32_t d = f[4] | f[5] << 8;
+    for (uint32_t i = 0; i < uint32_t(f[d] | f[d + 1] << 8); ++i)
+      if ((f[d + 2 + 12 * i] | f[d + 3 + 12 * i] << 8) == 259) le.set16(f, d + 2 + 12 * i + 8, compression);
+    return f;
+  };
   File bigtiff = good;
   bigtiff[2] = 43;
   File duplicate = good;  // the width's field renamed as the height's: two heights
@@ -479,9 +496,18 @@ TEST(ImageTiff, DamagedAndUnsupportedFilesAreRefused) {
   const std::vector<std::pair<const char *, File>> cases = {
       {"bigtiff", bigtiff},
       {"a field given twice", duplicate},
-      {"jpeg compression", with_field(259, 7)},
-      {"old-style jpeg", with_field(259, 6)},
-      {"ccitt group 3", with_field(259, 3)},
+      {"jpeg compression", deflated(7)},
+      {"old-style jpeg", deflated(6)},
+      {"ccitt group 3", deflated(3)},
+      {"ccitt group 4", deflated(4)},
+      {"lzma", deflated(34925)},
+      {"samples of mixed depths",
+       [&] {
+         File f = good;
+         const uint32_t at = good[entry_of(258) + 8] | good[entry_of(258) + 9] << 8;
+         le.set16(f, at + 4, 4);
+         return f;
+       }()},
       {"ycbcr", with_field(262, 6)},
       {"cmyk", with_field(262, 5)},
       {"no photometric field", with_field(262, 99)},

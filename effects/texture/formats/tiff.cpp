@@ -141,11 +141,11 @@ bool unpack_lzw(const uint8_t *in, size_t size, std::vector<uint8_t> &out) {
       continue;
     }
     if (code > next || next >= kCodes) return false;
-    // The new entry is the previous string and the first byte of this one
-    // (of the previous one itself when the code is the entry being made).
+    // The new entry is the previous string and the first byte of this one,
+    // which is the previous one's when the code is the entry being made.
     prefix[next] = uint16_t(previous);
     first[next] = first[previous];
-    last[next] = code == next ? first[previous] : first[code];
+    last[next] = first[code];
     length[next] = length[previous] + 1;
     ++next;
     // The string of `code`, written from its end; cut at the strip's end.
