@@ -11,6 +11,8 @@
 #ifdef _WIN32
 #  define WIN32_LEAN_AND_MEAN
 #  include <windows.h>
+
+#  include <string>
 #else
 #  include <cerrno>
 #  include <fcntl.h>
@@ -31,6 +33,18 @@ constexpr uint64_t kFirstPiece = uint64_t{64} << 10;
 
 #ifdef _WIN32
 
+// The name as UTF-16 when it is valid UTF-8 beyond ASCII; empty otherwise.
+std::wstring utf8_name(const char *file_name) {
+  bool ascii = true;
+  for (const char *c = file_name; *c != 0; ++c) ascii = ascii && static_cast<unsigned char>(*c) < 0x80;
+  if (ascii) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, file_name, -1, nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, file_name, -1, wide.data(), n) != n) return {};
+  return wide;
+}
+
 class RegularFile {
  public:
   ~RegularFile() {
@@ -39,9 +53,21 @@ class RegularFile {
   // A directory cannot be opened without FILE_FLAG_BACKUP_SEMANTICS; pipes,
   // consoles and devices open but are not disk files. Others may go on
   // writing, renaming or deleting the file, as the C library's fopen allows.
+  // Names are in the ANSI code page, as the C library's fopen takes them; a
+  // name not found there that is valid UTF-8 is the UTF-8 name of a file,
+  // so that names in any script reach it.
   bool open(const char *file_name) {
-    h_ = CreateFileA(file_name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    h_ = CreateFileA(file_name, GENERIC_READ, kShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h_ == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      const std::wstring wide =
+          error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME
+              ? utf8_name(file_name)
+              : std::wstring();
+      if (!wide.empty())
+        h_ = CreateFileW(wide.c_str(), GENERIC_READ, kShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
     if (h_ == INVALID_HANDLE_VALUE || GetFileType(h_) != FILE_TYPE_DISK) return false;
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(h_, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
