@@ -557,10 +557,33 @@ TEST(ImageTiff, DamagedAndUnsupportedFilesAreRefused) {
          }
          return f;
        }()},
-      {"a tile of more than 2^24 pixels",
-       with_layout(picture(3, 2, kRgb, 8, 3), [](Layout &l) { l.tile_w = 4096, l.tile_h = 4112; })},
+      {"a tile of more than 2^25 pixels",
+       [&] {
+         Layout l;
+         l.tile_w = l.tile_h = 16;
+         File f = tiff(rgb, l);  // one tile, then as large as 8192 x 4097
+         const uint32_t d = f[4] | f[5] << 8;
+         for (uint32_t i = 0; i < uint32_t(f[d] | f[d + 1] << 8); ++i) {
+           const size_t e = d + 2 + 12 * i;
+           const uint32_t tag = f[e] | f[e + 1] << 8;
+           if (tag == 322 || tag == 323) le.set16(f, e + 8, tag == 322 ? 8192 : 4097);
+         }
+         return f;
+       }()},
   };
   for (const auto &[name, file] : cases) EXPECT_FALSE(plans(file)) << name;
+}
+
+// The largest picture the budget admits, in one strip.
+TEST(ImageTiff, TheLargestPictureInOneStripPlans) {
+  Samples p{8192, 4096, 1, 1, kMinIsBlack, std::vector<uint32_t>(size_t(8192) * 4096, 1), {}};
+  Layout l;
+  l.compression = kPackBits;
+  ofx::texture::Plan plan;
+  ASSERT_TRUE(plans(tiff(p, l), plan));
+  EXPECT_EQ(plan.width, 8192u);
+  EXPECT_EQ(plan.height, 4096u);
+  EXPECT_EQ(plan.bytes.back(), 255);  // the last pixel's blue
 }
 
 // A cut either loses what the picture needs, and is refused, or only what

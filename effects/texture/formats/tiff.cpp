@@ -41,9 +41,6 @@ enum : uint32_t {
   kTileByteCounts = 325,
 };
 enum : uint32_t { kNone = 1, kLzw = 5, kDeflate = 8, kPackBits = 32773, kOldDeflate = 32946 };
-// The largest tile or strip decompressed at once (64 MiB of RGBA).
-constexpr uint64_t kTilePixels = uint64_t{1} << 24;
-
 enum : uint32_t { kMinIsWhite = 0, kMinIsBlack = 1, kRgb = 2, kPalette = 3 };
 
 // One field of a directory: its integer values (BYTE, SHORT or LONG), in the
@@ -287,8 +284,9 @@ bool layout_of(const Fields &r, const Bytes &f, uint64_t directory, Layout &l) {
   const uint64_t across = (l.width + l.tile_width - 1) / l.tile_width;
   const uint64_t down = (l.height + l.tile_height - 1) / l.tile_height;
   // Tiles padded past the picture's edges cost their whole area; one tile
-  // at a time is held.
-  if (l.tile_width * l.tile_height > kTilePixels || across * l.tile_width * down * l.tile_height > 2 * Budget::kPixels)
+  // or strip at a time is held, at most a whole picture's worth.
+  if (l.tile_width * l.tile_height > Budget::kPixels ||
+      across * l.tile_width * down * l.tile_height > 2 * Budget::kPixels)
     return false;
   const uint64_t pieces = across * down;
   return r.readable(l.offsets) && r.readable(l.counts) && l.offsets.count == pieces && l.counts.count == pieces;
