@@ -155,6 +155,7 @@ struct Layout {
   std::vector<std::pair<uint32_t, File>> extra;  // further fields: tag, the raw 12-byte entry's last 10 bytes
   bool second_directory = false;
   bool directory_last = false;
+  bool planar = false;  // each sample in pieces of its own
 };
 
 class Writer {
@@ -185,13 +186,15 @@ class Writer {
 
 // The bytes of one piece (a strip, or a tile padded to its full size) of
 // rows `w` samples-pixels wide, packed most significant bit first.
-File piece_rows(const Samples &p, uint32_t left, uint32_t top, uint32_t w, uint32_t h, uint32_t predictor) {
+File piece_rows(const Samples &p, uint32_t left, uint32_t top, uint32_t w, uint32_t h, uint32_t predictor,
+                int plane = -1) {
+  const uint32_t first = plane < 0 ? 0 : uint32_t(plane), n = plane < 0 ? p.samples : 1;
   File out;
   for (uint32_t y = top; y < top + h; ++y) {
     File row;
     uint32_t acc = 0, have = 0;
     for (uint32_t x = left; x < left + w; ++x)
-      for (uint32_t s = 0; s < p.samples; ++s) {
+      for (uint32_t s = first; s < first + n; ++s) {
         const uint32_t v = x < p.width && y < p.height ? p.at(x, y, s) : 0;
         acc = acc << p.bits | v;
         have += p.bits;
@@ -199,7 +202,7 @@ File piece_rows(const Samples &p, uint32_t left, uint32_t top, uint32_t w, uint3
       }
     if (have > 0) row.push_back(uint8_t(acc << (8 - have)));
     if (predictor == 2)  // each sample as its difference from the pixel before
-      for (size_t i = row.size(); i-- > p.samples;) row[i] = uint8_t(row[i] - row[i - p.samples]);
+      for (size_t i = row.size(); i-- > n;) row[i] = uint8_t(row[i] - row[i - n]);
     out.insert(out.end(), row.begin(), row.end());
   }
   return out;
@@ -224,11 +227,12 @@ File tiff(const Samples &p, const Layout &l) {
   const uint32_t pw = tiled ? l.tile_w : p.width;
   const uint32_t ph = tiled ? l.tile_h : l.rows_per_strip != 0 ? l.rows_per_strip : p.height;
   std::vector<File> pieces;
-  for (uint32_t top = 0; top < p.height; top += ph)
-    for (uint32_t left = 0; left < p.width; left += pw) {
-      const uint32_t rows = tiled ? ph : std::min(ph, p.height - top);
-      pieces.push_back(compressed(piece_rows(p, left, top, pw, rows, l.predictor), l.compression));
-    }
+  for (int plane = l.planar ? 0 : -1; plane < (l.planar ? int(p.samples) : 0); ++plane)
+    for (uint32_t top = 0; top < p.height; top += ph)
+      for (uint32_t left = 0; left < p.width; left += pw) {
+        const uint32_t rows = tiled ? ph : std::min(ph, p.height - top);
+        pieces.push_back(compressed(piece_rows(p, left, top, pw, rows, l.predictor, plane), l.compression));
+      }
   // Fields: tag, type, values; the pieces' offsets are set once the
   // directory's place is known.
   const std::vector<uint32_t> none(pieces.size());
@@ -250,6 +254,7 @@ File tiff(const Samples &p, const Layout &l) {
     fields.push_back({279, {4, counts}});
   }
   if (l.predictor != 1) fields.push_back({317, {3, {l.predictor}}});
+  if (l.planar) fields.push_back({284, {3, {2}}});
   if (p.photometric == kPalette) fields.push_back({320, {3, {p.palette.begin(), p.palette.end()}}});
   if (p.samples > 3 || (p.samples == 2 && p.photometric != kRgb)) fields.push_back({338, {3, {2}}});
   std::sort(fields.begin(), fields.end());
@@ -357,6 +362,8 @@ std::vector<Valid> valid_files() {
     l.compression = compression, l.tile_w = w, l.tile_h = h, l.predictor = predictor;
     return l;
   };
+  Layout planes = with(kLzw, 2, 3), plane_tiles = tiles(kPackBits, 16, 16);
+  planes.planar = plane_tiles.planar = true;
   Layout big = with(kLzw, 2, 4);
   big.big_endian = true;
   big.directory_last = true;
@@ -376,6 +383,9 @@ std::vector<Valid> valid_files() {
       {"rgba, deflate, predictor", picture(9, 7, kRgb, 8, 4), with(kDeflate, 2, 5)},
       {"rgb, old deflate code", picture(9, 7, kRgb, 8, 3), with(kOldDeflate)},
       {"rgb, big-endian, lzw, predictor", picture(9, 7, kRgb, 8, 3), big},
+      {"rgba in planes, lzw, predictor", picture(9, 7, kRgb, 8, 4), planes},
+      {"rgb in planes of tiles, packbits", picture(20, 18, kRgb, 8, 3), plane_tiles},
+      {"grey and alpha in planes", picture(11, 6, kMinIsBlack, 8, 2), planes},
       {"grey 1-bit", picture(13, 5, kMinIsBlack, 1, 1), with(kNone)},
       {"grey 1-bit, min is white, packbits", picture(13, 5, kMinIsWhite, 1, 1), with(kPackBits, 1, 2)},
       {"grey 2-bit, lzw", picture(11, 6, kMinIsBlack, 2, 1), with(kLzw)},
@@ -526,10 +536,10 @@ TEST(ImageTiff, DamagedAndUnsupportedFilesAreRefused) {
        }()},
       {"16-bit rgb", with_layout(picture(3, 2, kRgb, 16, 3), [](Layout &) {})},
       {"4-bit rgb", with_layout(picture(3, 2, kRgb, 4, 3), [](Layout &) {})},
-      {"separate planes",
+      {"planar configuration 3",
        [&] {
          Layout l;
-         l.extra = {extra(284, 3, 1, 2)};
+         l.extra = {extra(284, 3, 1, 3)};
          return tiff(rgb, l);
        }()},
       {"fill order 2",

@@ -1,16 +1,16 @@
 // TIFF: a header, then directories of tagged fields; the first directory is
 // the picture. Its strips or tiles are walked and decompressed here (none,
-// LZW, PackBits, deflate, with the horizontal predictor), and the decoder is
-// handed a canonical copy: one directory of only the fields it needs and one
-// uncompressed strip of 8-bit RGB rows. FreeImage sizes its line buffers from
-// its own reading of a directory and libtiff its strips from libtiff's, so a
-// damaged directory never reaches them; neither do metadata, further
-// directories or codecs. Greys of 1, 2 and 4 bits (the decoder refuses 2)
-// become 0-255 as the format scales them, palette colours the top 8 bits of
-// their 16-bit entries; alpha samples are dropped, as the texture keys black.
-// Refused: BigTIFF, JPEG and CCITT compression, samples of other than 8 bits
-// (but for greys and palettes), separate planes, other colour spaces, bit
-// orders and predictors.
+// LZW, PackBits, deflate, with the horizontal predictor; samples together or
+// in separate planes), and the decoder is handed a canonical copy: one
+// directory of only the fields it needs and one uncompressed strip of 8-bit
+// RGB rows. FreeImage sizes its line buffers from its own reading of a
+// directory and libtiff its strips from libtiff's, so a damaged directory
+// never reaches them; neither do metadata, further directories or codecs.
+// Greys of 1, 2 and 4 bits (the decoder refuses 2) become 0-255 as the format
+// scales them, palette colours the top 8 bits of their 16-bit entries; alpha
+// samples are dropped, as the texture keys black. Refused: BigTIFF, JPEG and
+// CCITT compression, samples of other than 8 bits (but for greys and
+// palettes), other colour spaces, bit orders and predictors.
 #include <zlib.h>
 
 #include <cstring>
@@ -187,7 +187,12 @@ struct Layout {
   uint64_t tile_width = 0, tile_height = 0;
   Field offsets, counts, colours;
 
-  uint64_t row_bytes() const { return (tile_width * samples * bits + 7) / 8; }
+  bool tiled = false;
+  bool planar = false;  // each sample in pieces of its own, planes one after another
+
+  // Samples a pixel of one piece, and the bytes of one of its rows.
+  uint32_t piece_samples() const { return planar ? 1 : samples; }
+  uint64_t row_bytes() const { return (tile_width * piece_samples() * bits + 7) / 8; }
 };
 
 bool unpack(const Layout &l, const uint8_t *in, size_t size, std::vector<uint8_t> &out) {
@@ -259,8 +264,8 @@ bool layout_of(const Fields &r, const Bytes &f, uint64_t directory, Layout &l) {
   } else {
     return false;
   }
-  // Separate planes of one sample are the same rows.
-  if (config != 1 && !(config == 2 && spp == 1)) return false;
+  if (config != 1 && config != 2) return false;
+  l.planar = config == 2 && spp > 1;
   if (comp != kNone && comp != kLzw && comp != kPackBits && comp != kDeflate && comp != kOldDeflate) return false;
   // libtiff applies the predictor in the LZW and deflate codecs only.
   const bool predicting = comp == kLzw || comp == kDeflate || comp == kOldDeflate;
@@ -272,6 +277,7 @@ bool layout_of(const Fields &r, const Bytes &f, uint64_t directory, Layout &l) {
     uint32_t tw = 0, th = 0;
     if (strip_offsets.present || !r.single(tile_width, 0, tw) || !r.single(tile_height, 0, th) || tw == 0 || th == 0)
       return false;
+    l.tiled = true;
     l.tile_width = tw, l.tile_height = th;
     l.offsets = tile_offsets, l.counts = tile_counts;
   } else {
@@ -288,7 +294,7 @@ bool layout_of(const Fields &r, const Bytes &f, uint64_t directory, Layout &l) {
   if (l.tile_width * l.tile_height > Budget::kPixels ||
       across * l.tile_width * down * l.tile_height > 2 * Budget::kPixels)
     return false;
-  const uint64_t pieces = across * down;
+  const uint64_t pieces = across * down * (l.planar ? spp : 1);
   return r.readable(l.offsets) && r.readable(l.counts) && l.offsets.count == pieces && l.counts.count == pieces;
 }
 
@@ -301,26 +307,29 @@ uint32_t sample(const uint8_t *row, uint64_t x, uint32_t bits) {
 
 // The pixels of one decompressed tile, as 8-bit RGB, into their place in
 // `rgb` (whole rows of the picture); cut at the picture's edges.
-void place(const Fields &r, const Layout &l, const std::vector<uint8_t> &tile, uint64_t left, uint64_t top,
-           uint8_t *rgb) {
+// A piece's first sample of a pixel is `plane` (0 but in separate planes);
+// samples past the colour's (alpha) are dropped.
+void place(const Fields &r, const Layout &l, const std::vector<uint8_t> &tile, uint32_t plane, uint64_t left,
+           uint64_t top, uint8_t *rgb) {
   const uint64_t row_bytes = l.row_bytes();
   const uint64_t columns = std::min(l.tile_width, l.width - left), rows = std::min(l.tile_height, l.height - top);
-  const uint32_t top_value = (1u << l.bits) - 1;
+  const uint32_t top_value = (1u << l.bits) - 1, n = l.piece_samples();
+  const uint32_t colours = l.photometric == kRgb ? 3 : 1;
   for (uint64_t y = 0; y < rows; ++y) {
     const uint8_t *in = tile.data() + y * row_bytes;
     uint8_t *out = rgb + ((top + y) * l.width + left) * 3;
-    for (uint64_t x = 0; x < columns; ++x, out += 3) {
-      if (l.photometric == kRgb) {
-        std::memcpy(out, in + x * l.samples, 3);
-      } else if (l.photometric == kPalette) {
-        const uint32_t i = sample(in, x, l.bits);
-        for (uint32_t c = 0; c < 3; ++c) out[c] = uint8_t(r.value(l.colours, (uint64_t{c} << l.bits) + i) >> 8);
-      } else {
-        uint32_t v = sample(in, x * l.samples, l.bits) * 255 / top_value;
-        if (l.photometric == kMinIsWhite) v = 255 - v;
-        out[0] = out[1] = out[2] = uint8_t(v);
+    for (uint64_t x = 0; x < columns; ++x, out += 3)
+      for (uint32_t k = 0; k < n && plane + k < colours; ++k) {
+        const uint32_t v = sample(in, x * n + k, l.bits);
+        if (l.photometric == kRgb) {
+          out[plane + k] = uint8_t(v);
+        } else if (l.photometric == kPalette) {
+          for (uint32_t c = 0; c < 3; ++c) out[c] = uint8_t(r.value(l.colours, (uint64_t{c} << l.bits) + v) >> 8);
+        } else {
+          const uint32_t g = v * 255 / top_value;
+          out[0] = out[1] = out[2] = uint8_t(l.photometric == kMinIsWhite ? 255 - g : g);
+        }
       }
-    }
   }
 }
 
@@ -329,7 +338,8 @@ void place(const Fields &r, const Layout &l, const std::vector<uint8_t> &tile, u
 void undo_predictor(const Layout &l, std::vector<uint8_t> &tile) {
   const uint64_t row_bytes = l.row_bytes();
   for (uint64_t at = 0; at + row_bytes <= tile.size(); at += row_bytes)
-    for (uint64_t i = l.samples; i < row_bytes; ++i) tile[at + i] = uint8_t(tile[at + i] + tile[at + i - l.samples]);
+    for (uint64_t i = l.piece_samples(); i < row_bytes; ++i)
+      tile[at + i] = uint8_t(tile[at + i] + tile[at + i - l.piece_samples()]);
 }
 
 void put16(std::vector<uint8_t> &out, uint32_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); }
@@ -379,15 +389,16 @@ bool read_tiff(const Bytes &f, Plan &plan) {
   out.resize(header + static_cast<size_t>(l.width * l.height * 3));
   std::vector<uint8_t> tile(static_cast<size_t>(l.row_bytes() * l.tile_height));
   const uint64_t across = (l.width + l.tile_width - 1) / l.tile_width;
+  const uint64_t per_plane = across * ((l.height + l.tile_height - 1) / l.tile_height);
   for (uint64_t i = 0; i < l.offsets.count; ++i) {
     const uint64_t at = r.value(l.offsets, i), size = r.value(l.counts, i);
-    const uint64_t left = i % across * l.tile_width, top = i / across * l.tile_height;
-    // A strip's last rows past the picture are not stored.
-    const uint64_t rows = l.tile_width == l.width ? std::min(l.tile_height, l.height - top) : l.tile_height;
+    const uint64_t piece = i % per_plane, left = piece % across * l.tile_width, top = piece / across * l.tile_height;
+    // A strip's last rows past the picture are not stored; a tile's are.
+    const uint64_t rows = l.tiled ? l.tile_height : std::min(l.tile_height, l.height - top);
     tile.resize(static_cast<size_t>(rows * l.row_bytes()));
     if (!f.holds(at, size) || !unpack(l, f.data + at, static_cast<size_t>(size), tile)) return false;
     if (l.predictor == 2) undo_predictor(l, tile);
-    place(r, l, tile, left, top, out.data() + header);
+    place(r, l, tile, static_cast<uint32_t>(i / per_plane), left, top, out.data() + header);
   }
   plan.width = static_cast<uint32_t>(l.width);
   plan.height = static_cast<uint32_t>(l.height);
