@@ -623,11 +623,11 @@ void texture_rows(Rows &r) {
                      return a + " / " + b;
                    },
                .expected = "a 1 x 1 texture, picks in range / a 7 x 5 texture, picks in range"});
-  r.push_back({.input = "valid TIFF, OpenEXR, JPEG 2000 and PICT files (refused formats)",
+  r.push_back({.input = "valid OpenEXR, JPEG 2000 and PICT files (refused formats)",
                .exports = "Texture_Load",
                .setup = tinit,
-               .call = load_each("valid", {".tif", ".exr", ".j2k", ".jp2", ".pct"}),
-               .expected = "each of 5 returns 0",
+               .call = load_each("valid", {".exr", ".j2k", ".jp2", ".pct"}),
+               .expected = "each of 4 returns 0",
                .no_gl = true});
   r.push_back({.input = "damaged files the image fuzzer found (tests/data/images/hostile)",
                .exports = "Texture_Load",

@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "texture/formats/format.h"
+
 namespace ofx::texture {
 
-// A whole file's bytes, malloc'ed; released with the object.
+// A file's bytes, or the start of them, malloc'ed; released with the object.
 struct FileBytes {
   uint8_t *data = nullptr;
   size_t size = 0;
@@ -19,11 +21,27 @@ struct FileBytes {
   ~FileBytes();
 };
 
+// The most of a file a load reads: the largest picture within the budget
+// stored raw (2^25 pixels of three floats, 384 MiB), with room for headers.
+constexpr uint64_t kMaxImageFileBytes = uint64_t{400} << 20;
+
 // Reads a regular file whole through one handle, checked to be a regular file
 // (not a directory, FIFO or device) before anything is read. False for any
 // other kind of file, an empty one, one of more than 4 GiB, a read error or
 // when allocation fails; `out` is then left empty.
 bool read_regular_file(const char *file_name, FileBytes &out);
+
+// Reads a regular file named as `format` (a format the table admits) and
+// plans its decoding, reading no more of it than its reader needs. A format
+// that marks its own end (`ends_itself`) is read from the start in growing
+// pieces, each time its reader refuses the bytes so far after asking for
+// their end, until the reader accepts them or refuses them short of their
+// end, or the file or kMaxImageFileBytes is reached; a file of another
+// format is read whole, and refused unread when it is larger than that.
+// `out` then holds what was read; false refuses the file and leaves `out`
+// empty. `bytes_read`, when given, counts what was read even when refused.
+bool read_and_plan(const char *file_name, FREE_IMAGE_FORMAT format, FileBytes &out, Plan &plan,
+                   uint64_t *bytes_read = nullptr);
 
 // A new malloc'ed buffer of width x height RGBA pixels: the bitmap turned by
 // 180 degrees (FreeImage's bottom scanline becomes the last output row, each

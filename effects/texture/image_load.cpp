@@ -1,10 +1,11 @@
 // Loading image files through FreeImage into textures. A file the host did not
 // make may be anything, so every step bounds what the next may cost: only a
-// regular file is read, whole, into memory; its format's reader (formats/)
-// walks it by that format's rules and hands on a canonical copy with only
-// what makes the pixels; the size its header declares must fit GL and the
-// budget before any pixel is decoded; the decoder must return exactly that
-// picture; and the texture is returned only once GL is seen to hold it.
+// regular file is read into memory, and only as far as its format's reader
+// (formats/) needs; the reader walks it by that format's rules and hands on a
+// canonical copy with only what makes the pixels; the size its header declares
+// must fit GL and the budget before any pixel is decoded; the decoder must
+// return exactly that picture; and the texture is returned only once GL is
+// seen to hold it.
 #include <cstdlib>
 #include <memory>
 
@@ -69,9 +70,8 @@ Texture *load(const char *file_name) {
   const FormatRow *row = format_row(format);
   if (row == nullptr || row->refused()) return nullptr;
   FileBytes file;
-  if (!read_regular_file(file_name, file)) return nullptr;
   Plan plan;
-  if (!plan_image(format, Bytes{file.data, file.size}, plan)) return nullptr;
+  if (!read_and_plan(file_name, format, file, plan)) return nullptr;
   // GL's maximum is asked for only once there is a size to compare, so a
   // file refused on its bytes makes no GL call. 0 means no context.
   if (!within_budget(plan, max_texture_size())) return nullptr;

@@ -397,6 +397,11 @@ def pillow():
             out = os.path.join(d, "%s_%s.tif" % (kind, sz))
             source(kind, w, h, key)[1].save(out)
             add(out)
+        for kind in ("rgb", "rgba", "grey", "pal16", "bilevel"):
+            for comp in ("packbits", "tiff_lzw", "tiff_adobe_deflate"):
+                out = os.path.join(d, "%s_%s_%s.tif" % (kind, comp, sz))
+                source(kind, w, h, key)[1].save(out, compression=comp)
+                add(out)
 
 
 # --- ImageMagick --------------------------------------------------------------
@@ -537,6 +542,26 @@ def imagemagick():
         sz = size_name(w, h) + ("_key" if key else "")
         magick(source("pal16", w, h, key)[0], os.path.join(d, "pal16_interlaced_%s.gif" % sz), "-interlace", "GIF")
         magick(source("pal256", w, h, key)[0], os.path.join(d, "pal256_%s.gif" % sz))
+    d = folder("magick", "tiff")
+    for w, h, key in each_size():
+        sz = size_name(w, h) + ("_key" if key else "")
+        rgb, rgba = source("rgb", w, h, key)[0], source("rgba", w, h, key)[0]
+        for comp, tag in (("None", "raw"), ("LZW", "lzw"), ("Zip", "zip"), ("RLE", "packbits")):
+            magick(rgb, os.path.join(d, "rgb_%s_%s.tif" % (tag, sz)), "-compress", comp)
+        magick(rgb, os.path.join(d, "rgb_lzw_predictor_%s.tif" % sz), "-compress", "LZW", "-define",
+               "tiff:predictor=2")
+        magick(rgba, os.path.join(d, "rgba_zip_predictor_%s.tif" % sz), "-compress", "Zip", "-define",
+               "tiff:predictor=2")
+        magick(rgb, os.path.join(d, "rgb_tiles_lzw_%s.tif" % sz), "-compress", "LZW", "-define",
+               "tiff:tile-geometry=16x16")
+        magick(rgba, os.path.join(d, "rgba_tiles_zip_%s.tif" % sz), "-compress", "Zip", "-define",
+               "tiff:tile-geometry=16x16")
+        magick(source("grey", w, h, key)[0], os.path.join(d, "grey_zip_%s.tif" % sz), "-compress", "Zip")
+        magick(source("pal16", w, h, key)[0], os.path.join(d, "pal16_lzw_%s.tif" % sz), "-type", "Palette",
+               "-compress", "LZW")
+    for w, h, _ in each_size():
+        magick(source("bilevel", w, h)[0], os.path.join(d, "bilevel_packbits_%s.tif" % size_name(w, h)), "-type",
+               "Bilevel", "-compress", "RLE")
 
 
 # --- netpbm -------------------------------------------------------------------

@@ -26,6 +26,7 @@ bool read_psd(const Bytes &file, Plan &plan);
 bool read_ras(const Bytes &file, Plan &plan);
 bool read_sgi(const Bytes &file, Plan &plan);
 bool read_tga(const Bytes &file, Plan &plan);
+bool read_tiff(const Bytes &file, Plan &plan);
 bool read_wbmp(const Bytes &file, Plan &plan);
 bool read_webp(const Bytes &file, Plan &plan);
 bool read_xbm(const Bytes &file, Plan &plan);

@@ -64,9 +64,6 @@ constexpr uint8_t kNowhere = 0;
 // Why the refused formats are refused.
 constexpr const char *kPict = "the decoder loops for ever at the end of its input";
 constexpr const char *kJxr = "jxrlib's container parser asserts (aborts the host) on damaged directory entries";
-constexpr const char *kTiff =
-    "FreeImage sizes its line buffers from its own reading of the directory and libtiff its strips from "
-    "libtiff's: damaged directories overrun them, and a reader would have to re-read all of TIFF";
 constexpr const char *kG3 = "neither FreeImage build decodes it";
 constexpr const char *kExr =
     "the decoder allocates and walks what a damaged header declares before reading the data; float pictures are "
@@ -99,7 +96,7 @@ constexpr FormatRow kTable[] = {
     {F::ppmraw, "PPMRAW", "pnm", "ppm", kBoth, nullptr, {}, pnm, read_pnm},
     {F::ras, "RAS", "ras", "ras", kBoth, nullptr, {"\x59\xa6\x6a\x95"sv}, nullptr, read_ras},
     {F::targa, "TARGA", "tga", "tga,targa", kBoth, nullptr, {}, none, read_tga},
-    {F::tiff, "TIFF", "tiff", "tif,tiff", kBoth, kTiff, {"II*\0"sv, "MM\0*"sv, "II+\0"sv, "MM\0+"sv}, nullptr, nullptr},
+    {F::tiff, "TIFF", "tiff", "tif,tiff", kBoth, nullptr, {"II*\0"sv, "MM\0*"sv, "II+\0"sv, "MM\0+"sv}, nullptr, read_tiff},
     {F::wbmp, "WBMP", "wbmp", "wap,wbmp,wbm", kBoth, nullptr, {}, none, read_wbmp},
     {F::psd, "PSD", "psd", "psd,psb", kBoth, nullptr, {"8BPS"sv}, nullptr, read_psd},
     {F::cut, "CUT", "cut", "cut", kBoth, nullptr, {}, none, read_cut},
@@ -128,6 +125,13 @@ const FormatRow *format_row(ImageFormat format) {
   for (const FormatRow &row : kTable)
     if (row.format == format) return &row;
   return nullptr;
+}
+
+// PNG and MNG end with their end chunk, GIF with its trailer, JPEG with its
+// end marker, a TIFF's picture where its directory's offsets point.
+bool ends_itself(FREE_IMAGE_FORMAT format) {
+  return format == FIF_PNG || format == FIF_MNG || format == FIF_JNG || format == FIF_GIF || format == FIF_JPEG ||
+         format == FIF_TIFF;
 }
 
 bool within_budget(const Plan &plan, int32_t max_side) {
