@@ -152,23 +152,24 @@ TEST(ImageFileSize, ReadsOnlyWhatTheReaderNeeds) {
   const File signature_only = kSignature;
   struct Case {
     const char *name;
-    FREE_IMAGE_FORMAT format;
+    ofx::texture::ImageFormat format;
     File head;
     uint64_t size;
     bool accepted;
     uint64_t read;  // bytes the loader reads
     uint32_t width, height;
   } cases[] = {
-      {"padded.png", FIF_PNG, small_png(), 4 * kGiB - 1, true, 64 * kKiB, 7, 5},
-      {"signature.png", FIF_PNG, signature_only, 3 * kGiB, false, 64 * kKiB, 0, 0},
-      {"large_padded.png", FIF_PNG, large, 3 * kGiB, true, piece_holding(large.size()), 220, 220},
+      {"padded.png", ofx::texture::ImageFormat::png, small_png(), 4 * kGiB - 1, true, 64 * kKiB, 7, 5},
+      {"signature.png", ofx::texture::ImageFormat::png, signature_only, 3 * kGiB, false, 64 * kKiB, 0, 0},
+      {"large_padded.png", ofx::texture::ImageFormat::png, large, 3 * kGiB, true, piece_holding(large.size()), 220,
+       220},
       // Zeros where the rest of the IDAT should be: its CRC, checked once
       // the chunk's length is read, is wrong and stops the reading.
-      {"cut_padded.png", FIF_PNG, cut, 3 * kGiB, false, piece_holding(large.size()), 0, 0},
+      {"cut_padded.png", ofx::texture::ImageFormat::png, cut, 3 * kGiB, false, piece_holding(large.size()), 0, 0},
       // A file whose reader may look at its end is read whole, or not at all.
-      {"padded.tga", FIF_TARGA, tga(3, 2), 1024 * kKiB, true, 1024 * kKiB, 3, 2},
-      {"sparse.tga", FIF_TARGA, tga(3, 2), 3 * kGiB, false, 0, 0, 0},
-      {"small.png", FIF_PNG, small_png(), small_png().size(), true, small_png().size(), 7, 5},
+      {"padded.tga", ofx::texture::ImageFormat::targa, tga(3, 2), 1024 * kKiB, true, 1024 * kKiB, 3, 2},
+      {"sparse.tga", ofx::texture::ImageFormat::targa, tga(3, 2), 3 * kGiB, false, 0, 0, 0},
+      {"small.png", ofx::texture::ImageFormat::png, small_png(), small_png().size(), true, small_png().size(), 7, 5},
   };
   for (const Case &c : cases) {
     const std::string path = sparse(dir, c.name, c.head, c.size);

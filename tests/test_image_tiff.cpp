@@ -336,7 +336,7 @@ std::pair<uint32_t, File> extra(uint32_t tag, uint32_t type, uint32_t count, uin
 }
 
 bool plans(const File &file, ofx::texture::Plan &plan) {
-  return ofx::texture::plan_image(FIF_TIFF, ofx::texture::Bytes{file.data(), file.size()}, plan);
+  return ofx::texture::plan_image(ofx::texture::ImageFormat::tiff, ofx::texture::Bytes{file.data(), file.size()}, plan);
 }
 bool plans(const File &file) {
   ofx::texture::Plan plan;

@@ -40,7 +40,7 @@ bool read_regular_file(const char *file_name, FileBytes &out);
 // format is read whole, and refused unread when it is larger than that.
 // `out` then holds what was read; false refuses the file and leaves `out`
 // empty. `bytes_read`, when given, counts what was read even when refused.
-bool read_and_plan(const char *file_name, FREE_IMAGE_FORMAT format, FileBytes &out, Plan &plan,
+bool read_and_plan(const char *file_name, ImageFormat format, FileBytes &out, Plan &plan,
                    uint64_t *bytes_read = nullptr);
 
 // A new malloc'ed buffer of width x height RGBA pixels: the bitmap turned by

@@ -146,7 +146,7 @@ void clear(FileBytes &out) {
   out.size = 0;
 }
 
-bool plan_pieces(RegularFile &f, FREE_IMAGE_FORMAT format, FileBytes &out, Plan &plan) {
+bool plan_pieces(RegularFile &f, ImageFormat format, FileBytes &out, Plan &plan) {
   const uint64_t size = f.size();
   if (size == 0) return false;
   if (!ends_itself(format)) {
@@ -176,7 +176,7 @@ bool read_regular_file(const char *file_name, FileBytes &out) {
   return false;
 }
 
-bool read_and_plan(const char *file_name, FREE_IMAGE_FORMAT format, FileBytes &out, Plan &plan, uint64_t *bytes_read) {
+bool read_and_plan(const char *file_name, ImageFormat format, FileBytes &out, Plan &plan, uint64_t *bytes_read) {
   if (bytes_read != nullptr) *bytes_read = 0;
   if (file_name == nullptr || out.data != nullptr) return false;
   RegularFile f;

@@ -96,7 +96,15 @@ constexpr FormatRow kTable[] = {
     {F::ppmraw, "PPMRAW", "pnm", "ppm", kBoth, nullptr, {}, pnm, read_pnm},
     {F::ras, "RAS", "ras", "ras", kBoth, nullptr, {"\x59\xa6\x6a\x95"sv}, nullptr, read_ras},
     {F::targa, "TARGA", "tga", "tga,targa", kBoth, nullptr, {}, none, read_tga},
-    {F::tiff, "TIFF", "tiff", "tif,tiff", kBoth, nullptr, {"II*\0"sv, "MM\0*"sv, "II+\0"sv, "MM\0+"sv}, nullptr, read_tiff},
+    {F::tiff,
+     "TIFF",
+     "tiff",
+     "tif,tiff",
+     kBoth,
+     nullptr,
+     {"II*\0"sv, "MM\0*"sv, "II+\0"sv, "MM\0+"sv},
+     nullptr,
+     read_tiff},
     {F::wbmp, "WBMP", "wbmp", "wap,wbmp,wbm", kBoth, nullptr, {}, none, read_wbmp},
     {F::psd, "PSD", "psd", "psd,psb", kBoth, nullptr, {"8BPS"sv}, nullptr, read_psd},
     {F::cut, "CUT", "cut", "cut", kBoth, nullptr, {}, none, read_cut},
@@ -129,9 +137,9 @@ const FormatRow *format_row(ImageFormat format) {
 
 // PNG and MNG end with their end chunk, GIF with its trailer, JPEG with its
 // end marker, a TIFF's picture where its directory's offsets point.
-bool ends_itself(FREE_IMAGE_FORMAT format) {
-  return format == FIF_PNG || format == FIF_MNG || format == FIF_JNG || format == FIF_GIF || format == FIF_JPEG ||
-         format == FIF_TIFF;
+bool ends_itself(ImageFormat format) {
+  return format == F::png || format == F::mng || format == F::jng || format == F::gif || format == F::jpeg ||
+         format == F::tiff;
 }
 
 bool within_budget(const Plan &plan, int32_t max_side) {

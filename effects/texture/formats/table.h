@@ -48,7 +48,7 @@ bool carries_a_magic(const Bytes &file);
 // Whether the format's structure marks where its picture ends and its reader
 // never looks past that end, nor at where the file ends: the start of a file
 // that the reader accepts is then all of the picture that matters.
-bool ends_itself(FREE_IMAGE_FORMAT format);
+bool ends_itself(ImageFormat format);
 
 // Whether the plan's picture fits GL's largest side `max_side` and the
 // budget.
