@@ -31,8 +31,8 @@ from ._exports import *  # noqa: F401,F403
 from ._exports import __all__ as _exported
 from ._lib import FILES, open_library
 from ._types import address_of
+from ._version import __version__  # noqa: F401
 
-__version__ = "1.0.0"
 
 
 def array_at(address, ctype, count):
@@ -48,4 +48,4 @@ def library_path(name):
     return open_library(name).path
 
 
-__all__ = list(_exported) + ["address_of", "array_at", "library_path", "FILES"]
+__all__ = list(_exported) + ["address_of", "array_at", "library_path", "FILES", "__version__"]
