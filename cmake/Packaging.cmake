@@ -44,6 +44,8 @@ install(FILES ${_doc}/copyright ${_doc}/changelog.gz
 # Under docs/ as in the source tree, so that the README's links hold.
 file(GLOB _doc_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md ${PROJECT_SOURCE_DIR}/docs/*.png)
 install(FILES ${_doc_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT dev)
+install(FILES ${PROJECT_SOURCE_DIR}/bindings/python/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/bindings/python
+        COMPONENT dev)
 # The examples build where they land: the C host with its own CMakeLists.txt
 # through find_package(OrvaneFx), the Python host beside the sprites it loads.
 install(FILES ${PROJECT_SOURCE_DIR}/examples/minimal/minimal.c ${PROJECT_SOURCE_DIR}/examples/minimal/CMakeLists.txt
