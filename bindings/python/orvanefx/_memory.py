@@ -70,11 +70,12 @@ def _linux():
 def _windows():
     kernel32 = ctypes.WinDLL("kernel32", use_last_error=True)
 
-    class Info(ctypes.Structure):  # MEMORY_BASIC_INFORMATION
-        _fields_ = [("BaseAddress", ctypes.c_void_p), ("AllocationBase", ctypes.c_void_p),
-                    ("AllocationProtect", ctypes.c_uint32), ("PartitionId", ctypes.c_uint16),
-                    ("RegionSize", ctypes.c_size_t), ("State", ctypes.c_uint32), ("Protect", ctypes.c_uint32),
-                    ("Type", ctypes.c_uint32)]
+    class Info(ctypes.Structure):  # MEMORY_BASIC_INFORMATION; PartitionId in 64-bit builds only
+        _fields_ = ([("BaseAddress", ctypes.c_void_p), ("AllocationBase", ctypes.c_void_p),
+                     ("AllocationProtect", ctypes.c_uint32)] +
+                    ([("PartitionId", ctypes.c_uint16)] if ctypes.sizeof(ctypes.c_void_p) == 8 else []) +
+                    [("RegionSize", ctypes.c_size_t), ("State", ctypes.c_uint32), ("Protect", ctypes.c_uint32),
+                     ("Type", ctypes.c_uint32)])
 
     query = kernel32.VirtualQuery
     query.argtypes = (ctypes.c_void_p, ctypes.POINTER(Info), ctypes.c_size_t)
