@@ -2,69 +2,88 @@
 
 A foreign handle (an image-library bitmap, a vector or matrix in host
 memory) or an int address reaches the libraries unchanged; reading through an
-unmapped one ends the process. readable() asks the kernel instead: on Linux
-process_vm_readv copies the bytes from this process into scratch and fails
-with EFAULT where they are not mapped (/proc/self/mem when that call is not
-allowed); on Windows VirtualQuery walks the regions and wants every byte
-committed and readable. Neither can tell what the bytes mean, nor whether the
-memory stays mapped after the call.
+unmapped one ends the process. readable() asks the kernel instead, a byte
+of every page the range touches (mappings are made of whole pages): on Linux
+by reading /proc/self/mem, which fails with EIO where nothing is mapped
+(process_vm_readv, which fails with EFAULT, where that file cannot be
+opened); on Windows VirtualQuery walks the regions and wants every byte
+committed and readable. Neither can tell what the bytes mean, nor whether
+the memory stays mapped after the call.
 """
 import ctypes
+import mmap
 import os
 import sys
 
-_SCRATCH = 4096  # bytes copied per system call
+_PAGE = mmap.PAGESIZE
 
 
-def _linux():
+def _pages(address, size):
+    """An address in each page of [address, address + size)."""
+    yield address
+    page = address - address % _PAGE + _PAGE
+    while page < address + size:
+        yield page
+        page += _PAGE
+
+
+def _by_call():
+    """process_vm_readv on this process, or None where it is refused."""
     libc = ctypes.CDLL(None, use_errno=True)
-    try:
-        readv = libc.process_vm_readv
-    except AttributeError:
-        readv = None
+    readv = getattr(libc, "process_vm_readv", None)
+    if readv is None:
+        return None
 
     class IoVec(ctypes.Structure):
         _fields_ = [("base", ctypes.c_void_p), ("len", ctypes.c_size_t)]
 
-    scratch = ctypes.create_string_buffer(_SCRATCH)
-    local, remote = IoVec(ctypes.addressof(scratch), 0), IoVec(0, 0)
-    pid = os.getpid()
-    if readv is not None:
-        readv.argtypes = (ctypes.c_int, ctypes.POINTER(IoVec), ctypes.c_ulong, ctypes.POINTER(IoVec),
-                          ctypes.c_ulong, ctypes.c_ulong)
-        readv.restype = ctypes.c_ssize_t
-        # Refused by a seccomp policy or a missing call: use the file instead.
-        local.len, remote.base, remote.len = 1, ctypes.addressof(scratch), 1
-        if readv(pid, local, 1, remote, 1, 0) != 1:
-            readv = None
+    readv.argtypes = (ctypes.c_int, ctypes.POINTER(IoVec), ctypes.c_ulong, ctypes.POINTER(IoVec), ctypes.c_ulong,
+                      ctypes.c_ulong)
+    readv.restype = ctypes.c_ssize_t
+    scratch = ctypes.create_string_buffer(1)
+    local, remote = IoVec(ctypes.addressof(scratch), 1), IoVec(0, 1)
 
-    def by_call(address, size, scratch=scratch):  # the default keeps the scratch alive
-        while size > 0:
-            n = min(size, _SCRATCH)
-            local.len, remote.base, remote.len = n, address, n
-            if readv(pid, local, 1, remote, 1, 0) != n:
+    def probe(address, size, scratch=scratch):  # the default keeps the scratch byte alive
+        pid = os.getpid()
+        for a in _pages(address, size):
+            remote.base = a
+            if readv(pid, local, 1, remote, 1, 0) != 1:
                 return False
-            address, size = address + n, size - n
         return True
 
-    def by_file(address, size):
+    return probe if probe(ctypes.addressof(scratch), 1) else None
+
+
+def _linux():
+    pread, getpid = os.pread, os.getpid
+    opened = {}  # pid -> descriptor of /proc/self/mem, which names that process only
+    fallback = []
+
+    def probe(address, size):
+        pid = getpid()
+        fd = opened.get(pid)
+        if fd is None and pid not in opened:
+            try:
+                fd = os.open("/proc/self/mem", os.O_RDONLY | getattr(os, "O_CLOEXEC", 0))
+            except OSError:
+                fd = None
+                fallback.append(_by_call())
+            opened.clear()
+            opened[pid] = fd
+        if fd is None:
+            call = fallback[-1] if fallback else None
+            return True if call is None else call(address, size)  # nothing to ask: the host's word, as in C
         try:
-            fd = os.open("/proc/self/mem", os.O_RDONLY)
-        except OSError:
-            return True  # nothing to ask: left to the host, as in C
-        try:
-            while size > 0:
-                n = min(size, _SCRATCH)
-                if len(os.pread(fd, n, address)) != n:
+            if address % _PAGE + size <= _PAGE:  # one page, the common case
+                return len(pread(fd, 1, address)) == 1
+            for a in _pages(address, size):
+                if len(pread(fd, 1, a)) != 1:
                     return False
-                address, size = address + n, size - n
             return True
         except (OSError, OverflowError):
             return False
-        finally:
-            os.close(fd)
 
-    return by_call if readv is not None else by_file
+    return probe
 
 
 def _windows():
