@@ -35,16 +35,18 @@ _surfaces = {}
 _entities = {}  # entity -> [surface count, {slot: surface}]
 
 
-def _array(value, count=0):
-    """(address, extent, count) of an argument the binding has accepted; the
-    extent None where only the host knows it."""
+def _array(value, count=0, passed=None):
+    """(address, extent, count) of an argument the binding has accepted (and
+    passed, when the call gave it: the address that crossed); the extent
+    None where only the host knows it."""
     if value is None:
         return 0, 0, count
     if isinstance(value, numbers.Integral):
         address = int(value) % 2 ** (ctypes.sizeof(ctypes.c_void_p) * 8)
         return (0, 0, count) if address == 0 else (address, None, count)
     extent, _ = buffer_extent(value)
-    return address_of(value), extent, count  # extent None: a ctypes pointer
+    address = passed if type(passed) is int else address_of(value)
+    return address, extent, count  # extent None: a ctypes pointer
 
 
 def _hold(record, key, value):
@@ -61,27 +63,27 @@ def _after(fn):
 
 
 def _set(field, counted):
-    def note(args, result):
+    def note(args, result, passed):
         record = _surfaces.get(_signed(args[0]))
         if record is not None:
-            setattr(record, field, _array(args[1], args[2] if counted else 0))
+            setattr(record, field, _array(args[1], args[2] if counted else 0, passed[1]))
             _hold(record, field, args[1])
 
     return _after(note)
 
 
-def _set_colors(args, result):
+def _set_colors(args, result, passed):
     record = _surfaces.get(_signed(args[0]))
     if record is not None:
         _hold(record, "colors", args[1])
 
 
-def _set_coords(args, result):
+def _set_coords(args, result, passed):
     record = _surfaces.get(_signed(args[0]))
     if record is not None and 0 <= args[2] < 128:  # outside, the library stores nothing
         _hold(record, ("coords", args[2]), args[1])
         if args[2] == 0:  # generation reads set 0 only
-            record.coords = _array(args[1])
+            record.coords = _array(args[1], 0, passed[1])
 
 
 def _made(table, make):

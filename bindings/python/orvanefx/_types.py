@@ -530,7 +530,7 @@ def bind(library, name, symbol, convention, args, result, doc, buffers=None, fil
                     if type(v) is _View:
                         v.release()
             if note is not None:
-                note(given, result)  # the host's own objects, for what the note keeps
+                note(given, result, values)  # the host's own objects, for what the note keeps, and what crossed
             return result
 
     call.__name__ = call.__qualname__ = name
