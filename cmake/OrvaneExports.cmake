@@ -118,9 +118,9 @@ endfunction()
 # Install rules for what the functions above make that ships: exports.json,
 # and on Windows each library's import library for Microsoft's linker.
 function(orvane_install_exports)
-  install(FILES ${ORVANE_GENERATED_DIR}/exports.json DESTINATION ${CMAKE_INSTALL_DATADIR}/OrvaneFx)
+  install(FILES ${ORVANE_GENERATED_DIR}/exports.json DESTINATION ${CMAKE_INSTALL_DATADIR}/OrvaneFx COMPONENT dev)
   get_property(libs GLOBAL PROPERTY ORVANE_EXPORT_INSTALL_FILES)
   if(libs)
-    install(FILES ${libs} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    install(FILES ${libs} DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
   endif()
 endfunction()

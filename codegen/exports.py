@@ -39,15 +39,15 @@ TYPES = {
     "string": "const char *",
 }
 
-LINE = re.compile(r"^(\w+)\((.*?)\)\s*->\s*(\w+)\s*(?:\[([\w ]*)\])?\s*(?:#\s*(.*))?$")
+LINE = re.compile(r"^(\w+)\((.*?)\)\s*->\s*(\w+)(?:\s+(\w+))?\s*(?:\[([\w ]*)\])?\s*(?:#\s*(.*))?$")
 NEEDS = {"C": "a current GL context", "L": "the GL extension loader started (glInitExt of ZintuFx)",
          "I": "Texture_InitSystem run"}
 ALIAS = re.compile(r"^(\w+)\s*=\s*(\w+)\s*(?:#\s*(.*))?$")
 
 
 class Export:
-    def __init__(self, name, params, result, cdecl, needs, doc, group, alias_of=None):
-        self.name, self.params, self.result = name, params, result
+    def __init__(self, name, params, result, cdecl, needs, doc, group, alias_of=None, makes=None):
+        self.name, self.params, self.result, self.makes = name, params, result, makes
         self.cdecl, self.needs, self.doc, self.group, self.alias_of = cdecl, needs, doc, group, alias_of
 
     @property
@@ -71,7 +71,9 @@ def parse(path):
             continue
         m = LINE.match(line)
         if m:
-            name, plist, result, tags, doc = m.groups()
+            name, plist, result, makes, tags, doc = m.groups()
+            if makes and result != "handle":
+                sys.exit("%s:%d: only a handle result names the kind of record it makes" % (path, n))
             tags = (tags or "").split()
             cdecl = "cdecl" in tags
             needs = [t for t in tags if t != "cdecl"]
@@ -85,14 +87,14 @@ def parse(path):
                 params.append((t, arg.strip()))
             if result not in TYPES:
                 sys.exit("%s:%d: bad result type '%s'" % (path, n, result))
-            e = Export(name, params, result, cdecl, needs, doc or "", group)
+            e = Export(name, params, result, cdecl, needs, doc or "", group, makes=makes)
         else:
             m = ALIAS.match(line)
             if not m or m.group(2) not in by_name:
                 sys.exit("%s:%d: cannot parse '%s'" % (path, n, line))
             base = by_name[m.group(2)]
             e = Export(m.group(1), base.params, base.result, base.cdecl, base.needs,
-                       m.group(3) or "", group, alias_of=base.name)
+                       m.group(3) or "", group, alias_of=base.name, makes=base.makes)
         if e.name in by_name:
             sys.exit("%s:%d: duplicate export %s" % (path, n, e.name))
         by_name[e.name] = e
@@ -261,6 +263,7 @@ def json_table(libraries):
                 "convention": "cdecl" if e.cdecl else "stdcall",
                 "args": [{"name": a, "type": t} for t, a in e.params],
                 "result": e.result,
+                "makes": e.makes,
                 "needs": e.needs,
                 "needs_meaning": [NEEDS[t] for t in e.needs],
                 "doc": doc,

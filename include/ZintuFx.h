@@ -1,5 +1,5 @@
 /* clang-format off */
-/* ZintuFx 1.0.0 public header. Generated from the library's export list; do not edit.
+/* ZintuFx 1.1.0 public header. Generated from the library's export list; do not edit.
 
    Copyright (c) 2026 the OrvaneFx authors
 
@@ -26,7 +26,7 @@
 
 /* The release this header belongs to; the library's soname carries the major number. */
 #define ZINTUFX_VERSION_MAJOR 1
-#define ZINTUFX_VERSION_MINOR 0
+#define ZINTUFX_VERSION_MINOR 1
 #define ZINTUFX_VERSION_PATCH 0
 
 /* 32-bit Windows exports use stdcall and decorated names (_Name@bytes);

@@ -10,7 +10,8 @@
 - the libraries are there under the names the package loads (sonames, DLL
   names), built for the platform (ELF x86-64, PE i386) and equal to the
   files given with --libs (those the .deb or the zip ships);
-- METADATA has the project's name and version and a Requires-External line
+- METADATA has the project's name, version, home page (CMakeLists.txt's
+  HOMEPAGE_URL) and licence (zlib), and a Requires-External line
   for each library the Linux libraries load from outside the wheel (none
   for win32, whose DLLs import only Windows system DLLs).
 """
@@ -109,6 +110,11 @@ def main():
     meta = read.get(info + "METADATA", b"").decode()
     check(re.search(r"^Name: orvanefx$", meta, re.M), "METADATA name")
     check(re.search(r"^Version: %s$" % re.escape(args.version), meta, re.M), "METADATA version")
+    home = re.search(r'HOMEPAGE_URL "([^"]+)"', open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8").read())
+    check(home and re.search(r"^Project-URL: Homepage, %s$" % re.escape(home.group(1)), meta, re.M),
+          "METADATA home page")
+    check(re.search(r"^License: Zlib$", meta, re.M) and
+          re.search(r"^Classifier: License :: OSI Approved :: zlib/libpng License$", meta, re.M), "METADATA licence")
     external = set(re.findall(r"^Requires-External: (\S+)$", meta, re.M))
     if args.platform == "linux_x86_64":
         for want in ("libGLEW.so.2.2", "libfreeimage.so.3", "libGLU.so.1", "libOpenGL.so.0"):

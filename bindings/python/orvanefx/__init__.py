@@ -11,14 +11,16 @@ function that checks its arguments before anything crosses: their number
 (TypeError with the export's signature), ints against their C type's range
 (OverflowError; handles and returned addresses are pointer-sized ints), floats
 as real numbers, strings as str (sent as UTF-8) or bytes and file names also
-as os.PathLike, string results as bytes. Host arrays are any contiguous
-buffer (array.array, bytearray, numpy or ctypes arrays), checked against the
-bytes the call reads or writes and, where it writes, for writability; a
-ctypes pointer or an int address is taken on the host's word. The errors of
-an argument are TypeError, ValueError or OverflowError, each also a
-ctypes.ArgumentError, and name the export, the argument and what it takes.
-The libraries keep addresses, not objects: the host keeps an array alive while
-a surface refers to it, as a C host would.
+as os.PathLike, string results as bytes. A handle of a record kind must be one
+the libraries returned as that kind (ValueError), a foreign handle (host
+memory, an image-library bitmap) readable memory. Host arrays are any
+contiguous buffer (array.array, numpy or ctypes arrays) of the element type
+the export reads (32-bit floats or ints), checked against the bytes the call
+reads or writes and, where it writes, for writability; a ctypes pointer or
+an int address must be readable. The errors of an argument are TypeError,
+ValueError or OverflowError, each also a ctypes.ArgumentError, and name the
+export, the argument and what it takes. A surface holds the arrays it was
+given until they are replaced.
 
 The libraries are looked for in ORVANEFX_LIB_DIR when it is set, else beside
 this package, else by soname (libOrvaneFx.so.1, libZintuFx.so.1).
@@ -29,8 +31,8 @@ from ._exports import *  # noqa: F401,F403
 from ._exports import __all__ as _exported
 from ._lib import FILES, open_library
 from ._types import address_of
+from ._version import __version__  # noqa: F401
 
-__version__ = "1.0.0"
 
 
 def array_at(address, ctype, count):
@@ -46,4 +48,4 @@ def library_path(name):
     return open_library(name).path
 
 
-__all__ = list(_exported) + ["address_of", "array_at", "library_path", "FILES"]
+__all__ = list(_exported) + ["address_of", "array_at", "library_path", "FILES", "__version__"]

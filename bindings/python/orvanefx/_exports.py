@@ -133,112 +133,162 @@ tForm_PointI = bind('OrvaneFx', 'tForm_PointI', '_tForm_PointI@8', 'stdcall', ((
 
 3x3 column-major product into the scratch point; returns vector.
 
-Needs Texture_InitSystem run.""")
+Needs Texture_InitSystem run.
+
+vector: an address readable for 12 bytes. matrix: an address readable for 36
+bytes.""", kinds={0: (12, False), 1: (36, False)})
 tForm_Point = bind('OrvaneFx', 'tForm_Point', '_tForm_Point@20', 'stdcall', (('unused1', 'int'), ('unused2', 'int'), ('unused3', 'int'), ('unused4', 'int'), ('unused5', 'int')), 'void', """tForm_Point(unused1: int, unused2: int, unused3: int, unused4: int, unused5: int) -> None
 
 Accepts five values and does nothing.""")
 Texture_Make = bind('OrvaneFx', 'Texture_Make', '_Texture_Make@12', 'stdcall', (('glName', 'int'), ('width', 'int'), ('height', 'int')), 'handle', """Texture_Make(glName: int, width: int, height: int) -> int
 
-Wraps an existing GL texture name; makes no GL call.""")
+Wraps an existing GL texture name; makes no GL call.""", makes='texture')
 Texture_Create2D = bind('OrvaneFx', 'Texture_Create2D', '_Texture_Create2D@8', 'stdcall', (('width', 'float'), ('height', 'float')), 'handle', """Texture_Create2D(width: float, height: float) -> int
 
 New empty RGBA texture (cleared), 0 for an invalid size.
 
-Needs a current GL context.""")
+Needs a current GL context.""", makes='texture')
 Texture_Load = bind('OrvaneFx', 'Texture_Load', '_Texture_Load@4', 'stdcall', (('fileName', 'string'),), 'handle', """Texture_Load(fileName: str | bytes | os.PathLike) -> int
 
 Loads an image file, black as colour key; 0 on failure.
 
-Needs a current GL context; Texture_InitSystem run.""", file_names=(0,))
+Needs a current GL context; Texture_InitSystem run.""", makes='texture', file_names=(0,))
 Texture_LoadAdv = bind('OrvaneFx', 'Texture_LoadAdv', '_Texture_LoadAdv@8', 'stdcall', (('fileName', 'string'), ('unused', 'int')), 'handle', """Texture_LoadAdv(fileName: str | bytes | os.PathLike, unused: int) -> int
 
 As Texture_Load.
 
-Needs a current GL context; Texture_InitSystem run.""", file_names=(0,))
+Needs a current GL context; Texture_InitSystem run.""", makes='texture', file_names=(0,))
 Convert_Bitmap = bind('OrvaneFx', 'Convert_Bitmap', '_Convert_Bitmap@12', 'stdcall', (('bitmap', 'handle'), ('width', 'unsigned'), ('height', 'unsigned')), 'address', """Convert_Bitmap(bitmap: int, width: int, height: int) -> int
 
 FreeImage bitmap to a new RGBA buffer turned by 180 degrees, or 0.
 
-The address comes back as an int (0 for none); orvanefx.array_at views it.""")
+bitmap: an image-library bitmap, whose first pointer and what it points at
+must be readable, or 0.
+
+The address comes back as an int (0 for none); orvanefx.array_at views it.""", kinds={0: (None, True)})
 Texture_Grab = bind('OrvaneFx', 'Texture_Grab', '_Texture_Grab@12', 'stdcall', (('texture', 'handle'), ('x', 'float'), ('y', 'float')), 'void', """Texture_Grab(texture: int, x: float, y: float) -> None
 
 Copies a frame-buffer rectangle into the texture (RGB).
 
-Needs a current GL context.""")
+Needs a current GL context.
+
+texture: a texture handle that the library returned, or 0.""", kinds={0: ('texture', True)})
 Texture_Upload = bind('OrvaneFx', 'Texture_Upload', '_Texture_Upload@4', 'stdcall', (('texture', 'handle'),), 'void', """Texture_Upload(texture: int) -> None
 
 Re-sends the upload buffer of a created texture.
 
-Needs a current GL context.""")
+Needs a current GL context.
+
+texture: a texture handle that the library returned, or 0.""", kinds={0: ('texture', True)})
 Texture_Download = bind('OrvaneFx', 'Texture_Download', '_Texture_Download@4', 'stdcall', (('texture', 'handle'),), 'void', """Texture_Download(texture: int) -> None
 
-Does nothing.""")
+Does nothing.
+
+texture: a texture handle that the library returned, or 0.""", kinds={0: ('texture', True)})
 Texture_Width = bind('OrvaneFx', 'Texture_Width', '_Texture_Width@4', 'stdcall', (('texture', 'handle'),), 'int', """Texture_Width(texture: int) -> int
 
-Width in pixels.""")
+Width in pixels.
+
+texture: a texture handle that the library returned, or 0.""", kinds={0: ('texture', True)})
 Texture_Height = bind('OrvaneFx', 'Texture_Height', '_Texture_Height@4', 'stdcall', (('texture', 'handle'),), 'int', """Texture_Height(texture: int) -> int
 
-Height in pixels.""")
+Height in pixels.
+
+texture: a texture handle that the library returned, or 0.""", kinds={0: ('texture', True)})
 Texture_PickRed = bind('OrvaneFx', 'Texture_PickRed', '_Texture_PickRed@12', 'stdcall', (('texture', 'handle'), ('x', 'int'), ('y', 'int')), 'int', """Texture_PickRed(texture: int, x: int, y: int) -> int
 
-Red byte of the client copy, 0 outside it.""")
+Red byte of the client copy, 0 outside it.
+
+texture: a texture handle that the library returned, or 0.""", kinds={0: ('texture', True)})
 Texture_PickGreen = bind('OrvaneFx', 'Texture_PickGreen', '_Texture_PickGreen@12', 'stdcall', (('texture', 'handle'), ('x', 'int'), ('y', 'int')), 'int', """Texture_PickGreen(texture: int, x: int, y: int) -> int
 
-Green byte of the client copy, 0 outside it.""")
+Green byte of the client copy, 0 outside it.
+
+texture: a texture handle that the library returned, or 0.""", kinds={0: ('texture', True)})
 Texture_PickBlue = bind('OrvaneFx', 'Texture_PickBlue', '_Texture_PickBlue@12', 'stdcall', (('texture', 'handle'), ('x', 'int'), ('y', 'int')), 'int', """Texture_PickBlue(texture: int, x: int, y: int) -> int
 
-Blue byte of the client copy, 0 outside it.""")
+Blue byte of the client copy, 0 outside it.
+
+texture: a texture handle that the library returned, or 0.""", kinds={0: ('texture', True)})
 Texture_PickAlpha = bind('OrvaneFx', 'Texture_PickAlpha', '_Texture_PickAlpha@12', 'stdcall', (('texture', 'handle'), ('x', 'int'), ('y', 'int')), 'float', """Texture_PickAlpha(texture: int, x: int, y: int) -> float
 
-Always 1.0.""")
+Always 1.0.
+
+texture: a texture handle that the library returned, or 0.""", kinds={0: ('texture', True)})
 Texture_Blend = bind('OrvaneFx', 'Texture_Blend', '_Texture_Blend@8', 'stdcall', (('texture', 'handle'), ('mode', 'int')), 'int', """Texture_Blend(texture: int, mode: int) -> int
 
-Stores the combine mode 0-6; returns it.""")
+Stores the combine mode 0-6; returns it.
+
+texture: a texture handle that the library returned, or 0.""", kinds={0: ('texture', True)})
 Texture_Filter = bind('OrvaneFx', 'Texture_Filter', '_Texture_Filter@8', 'stdcall', (('texture', 'handle'), ('mode', 'int')), 'int', """Texture_Filter(texture: int, mode: int) -> int
 
-Stores the filter mode 0-2; returns it.""")
+Stores the filter mode 0-2; returns it.
+
+texture: a texture handle that the library returned, or 0.""", kinds={0: ('texture', True)})
 Texture_ColorScale = bind('OrvaneFx', 'Texture_ColorScale', '_Texture_ColorScale@8', 'stdcall', (('texture', 'handle'), ('scale', 'float')), 'handle', """Texture_ColorScale(texture: int, scale: float) -> int
 
-Stores the RGB scale; returns the texture.""")
+Stores the RGB scale; returns the texture.
+
+texture: a texture handle that the library returned, or 0.""", kinds={0: ('texture', True)})
 Texture_Scale = bind('OrvaneFx', 'Texture_Scale', '_Texture_Scale@16', 'stdcall', (('texture', 'handle'), ('x', 'float'), ('y', 'float'), ('z', 'float')), 'handle', """Texture_Scale(texture: int, x: float, y: float, z: float) -> int
 
-Stores the texture-matrix scale; returns the texture.""")
+Stores the texture-matrix scale; returns the texture.
+
+texture: a texture handle that the library returned, or 0.""", kinds={0: ('texture', True)})
 Texture_Position = bind('OrvaneFx', 'Texture_Position', '_Texture_Position@16', 'stdcall', (('texture', 'handle'), ('x', 'float'), ('y', 'float'), ('z', 'float')), 'handle', """Texture_Position(texture: int, x: float, y: float, z: float) -> int
 
-Stores the texture-matrix translation; returns the texture.""")
+Stores the texture-matrix translation; returns the texture.
+
+texture: a texture handle that the library returned, or 0.""", kinds={0: ('texture', True)})
 Texture_Rotate = bind('OrvaneFx', 'Texture_Rotate', '_Texture_Rotate@16', 'stdcall', (('texture', 'handle'), ('x', 'float'), ('y', 'float'), ('z', 'float')), 'handle', """Texture_Rotate(texture: int, x: float, y: float, z: float) -> int
 
-Stores the rotation in degrees about X, Y, Z; returns the texture.""")
+Stores the rotation in degrees about X, Y, Z; returns the texture.
+
+texture: a texture handle that the library returned, or 0.""", kinds={0: ('texture', True)})
 Texture_Clamp = bind('OrvaneFx', 'Texture_Clamp', '_Texture_Clamp@12', 'stdcall', (('texture', 'handle'), ('clampS', 'int'), ('clampT', 'int')), 'handle', """Texture_Clamp(texture: int, clampS: int, clampT: int) -> int
 
-1 clamps to edge, anything else repeats; returns the texture.""")
+1 clamps to edge, anything else repeats; returns the texture.
+
+texture: a texture handle that the library returned, or 0.""", kinds={0: ('texture', True)})
 Texture_SetCoordSet = bind('OrvaneFx', 'Texture_SetCoordSet', '_Texture_SetCoordSet@8', 'stdcall', (('texture', 'handle'), ('value', 'int')), 'int', """Texture_SetCoordSet(texture: int, value: int) -> int
 
-Stores a coordinate-set number for the host; returns it.""")
+Stores a coordinate-set number for the host; returns it.
+
+texture: a texture handle that the library returned, or 0.""", kinds={0: ('texture', True)})
 Texture_GetCoordSet = bind('OrvaneFx', 'Texture_GetCoordSet', '_Texture_GetCoordSet@4', 'stdcall', (('texture', 'handle'),), 'int', """Texture_GetCoordSet(texture: int) -> int
 
-The stored coordinate-set number.""")
+The stored coordinate-set number.
+
+texture: a texture handle that the library returned, or 0.""", kinds={0: ('texture', True)})
 Texture_SetName = bind('OrvaneFx', 'Texture_SetName', '_Texture_SetName@8', 'stdcall', (('texture', 'handle'), ('value', 'int')), 'int', """Texture_SetName(texture: int, value: int) -> int
 
-Stores an integer for the host; returns it.""")
+Stores an integer for the host; returns it.
+
+texture: a texture handle that the library returned, or 0.""", kinds={0: ('texture', True)})
 Texture_GetName = bind('OrvaneFx', 'Texture_GetName', '_Texture_GetName@4', 'stdcall', (('texture', 'handle'),), 'int', """Texture_GetName(texture: int) -> int
 
-The stored integer (0 until set).""")
+The stored integer (0 until set).
+
+texture: a texture handle that the library returned, or 0.""", kinds={0: ('texture', True)})
 Texture_InitSystem = bind('OrvaneFx', 'Texture_InitSystem', '_Texture_InitSystem@0', 'stdcall', (), 'handle', """Texture_InitSystem() -> int
 
-Starts FreeImage, empties the binding stack; returns a new scratch point.""")
+Starts FreeImage, empties the binding stack; returns a new scratch point.""", makes='point')
 Texture_Activate = bind('OrvaneFx', 'Texture_Activate', '_Texture_Activate@8', 'stdcall', (('texture', 'handle'), ('unit', 'int')), 'void', """Texture_Activate(texture: int, unit: int) -> None
 
 Binds the texture on unit 0-7 and applies its settings.
 
 Needs a current GL context; the GL extension loader started (glInitExt of
-ZintuFx); Texture_InitSystem run.""")
+ZintuFx); Texture_InitSystem run.
+
+texture: a texture handle that the library returned, or 0.""", kinds={0: ('texture', True)})
 Texture_Off = bind('OrvaneFx', 'Texture_Off', '_Texture_Off@8', 'stdcall', (('texture', 'handle'), ('unit', 'int')), 'void', """Texture_Off(texture: int, unit: int) -> None
 
 Unbinds unit 0-7 and disables texturing there.
 
 Needs a current GL context; the GL extension loader started (glInitExt of
-ZintuFx); Texture_InitSystem run.""")
+ZintuFx); Texture_InitSystem run.
+
+texture: a texture handle that the library returned, or 0.""", kinds={0: ('texture', True)})
 Texture_AllOff = bind('OrvaneFx', 'Texture_AllOff', '_Texture_AllOff@0', 'stdcall', (), 'void', """Texture_AllOff() -> None
 
 Turns off every unit bound at the current level.
@@ -258,49 +308,75 @@ Texture_Setup = bind('OrvaneFx', 'Texture_Setup', 'Texture_Setup', 'cdecl', (('t
 
 Applies the texture's settings to the selected unit.
 
-Needs a current GL context.""")
+Needs a current GL context.
+
+texture: a texture handle that the library returned, or 0.""", kinds={0: ('texture', True)})
 CreateParticle = bind('OrvaneFx', 'CreateParticle', '_CreateParticle@4', 'stdcall', (('texture', 'handle'),), 'handle', """CreateParticle(texture: int) -> int
 
-New particle kind: alpha 1, fade 0.05, weight 0.01.""")
+New particle kind: alpha 1, fade 0.05, weight 0.01.
+
+texture: a texture handle that the library returned, or 0.""", kinds={0: ('texture', True)}, makes='particle')
 Particle_SetAlpha = bind('OrvaneFx', 'Particle_SetAlpha', '_Particle_SetAlpha@12', 'stdcall', (('particle', 'handle'), ('alpha', 'float'), ('fade', 'float')), 'handle', """Particle_SetAlpha(particle: int, alpha: float, fade: float) -> int
 
-Sets opacity and fade per update; returns the particle.""")
+Sets opacity and fade per update; returns the particle.
+
+particle: a particle handle that the library returned.""", kinds={0: ('particle', False)})
 Particle_SetWeight = bind('OrvaneFx', 'Particle_SetWeight', '_Particle_SetWeight@8', 'stdcall', (('particle', 'handle'), ('weight', 'float')), 'handle', """Particle_SetWeight(particle: int, weight: float) -> int
 
-Sets the weight added to vy per update; returns the particle.""")
+Sets the weight added to vy per update; returns the particle.
+
+particle: a particle handle that the library returned.""", kinds={0: ('particle', False)})
 Particle_GetWeight = bind('OrvaneFx', 'Particle_GetWeight', '_Particle_GetWeight@4', 'stdcall', (('particle', 'handle'),), 'float', """Particle_GetWeight(particle: int) -> float
 
-The weight.""")
+The weight.
+
+particle: a particle handle that the library returned.""", kinds={0: ('particle', False)})
 CreateValve = bind('OrvaneFx', 'CreateValve', '_CreateValve@0', 'stdcall', (), 'handle', """CreateValve() -> int
 
-New valve with its defaults.""")
+New valve with its defaults.""", makes='valve')
 ValveOffset = bind('OrvaneFx', 'ValveOffset', '_ValveOffset@16', 'stdcall', (('valve', 'handle'), ('x', 'float'), ('y', 'float'), ('z', 'float')), 'handle', """ValveOffset(valve: int, x: float, y: float, z: float) -> int
 
-Sets the offset; returns the valve.""")
+Sets the offset; returns the valve.
+
+valve: a valve handle that the library returned.""", kinds={0: ('valve', False)})
 Valve_spawnType = bind('OrvaneFx', 'Valve_spawnType', '_Valve_spawnType@8', 'stdcall', (('valve', 'handle'), ('type', 'int')), 'int', """Valve_spawnType(valve: int, type: int) -> int
 
-Sets the spawn type; returns it.""")
+Sets the spawn type; returns it.
+
+valve: a valve handle that the library returned.""", kinds={0: ('valve', False)})
 Valve_particleIndex = bind('OrvaneFx', 'Valve_particleIndex', '_Valve_particleIndex@8', 'stdcall', (('valve', 'handle'), ('index', 'int')), 'int', """Valve_particleIndex(valve: int, index: int) -> int
 
-Sets the particle index; returns it.""")
+Sets the particle index; returns it.
+
+valve: a valve handle that the library returned.""", kinds={0: ('valve', False)})
 CreateEmitter = bind('OrvaneFx', 'CreateEmitter', '_CreateEmitter@0', 'stdcall', (), 'handle', """CreateEmitter() -> int
 
-New emitter with 255 empty valve and particle slots.""")
+New emitter with 255 empty valve and particle slots.""", makes='emitter')
 Emitter_setValve = bind('OrvaneFx', 'Emitter_setValve', '_Emitter_setValve@12', 'stdcall', (('emitter', 'handle'), ('valve', 'handle'), ('slot', 'int')), 'int', """Emitter_setValve(emitter: int, valve: int, slot: int) -> int
 
-Stores a valve in slot 0-254; returns the slot.""")
+Stores a valve in slot 0-254; returns the slot.
+
+emitter: an emitter handle that the library returned. valve: a valve handle
+that the library returned, or 0.""", kinds={0: ('emitter', False), 1: ('valve', True)})
 Emitter_setParticle = bind('OrvaneFx', 'Emitter_setParticle', '_Emitter_setParticle@12', 'stdcall', (('emitter', 'handle'), ('particle', 'handle'), ('slot', 'int')), 'int', """Emitter_setParticle(emitter: int, particle: int, slot: int) -> int
 
-Stores a particle in slot 0-254; returns the slot.""")
+Stores a particle in slot 0-254; returns the slot.
+
+emitter: an emitter handle that the library returned. particle: a particle
+handle that the library returned, or 0.""", kinds={0: ('emitter', False), 1: ('particle', True)})
 Emitter_Spawn = bind('OrvaneFx', 'Emitter_Spawn', '_Emitter_Spawn@28', 'stdcall', (('emitter', 'handle'), ('unused1', 'float'), ('unused2', 'float'), ('unused3', 'float'), ('unused4', 'float'), ('unused5', 'float'), ('unused6', 'float')), 'handle', """Emitter_Spawn(emitter: int, unused1: float, unused2: float, unused3: float, unused4: float, unused5: float, unused6: float) -> int
 
-Copies the emitter's slots into a new emitter.""")
+Copies the emitter's slots into a new emitter.
+
+emitter: an emitter handle that the library returned.""", kinds={0: ('emitter', False)}, makes='emitter')
 Camera_Set = bind('OrvaneFx', 'Camera_Set', '_Camera_Set@24', 'stdcall', (('value1', 'float'), ('value2', 'float'), ('value3', 'float'), ('value4', 'float'), ('value5', 'float'), ('value6', 'float')), 'void', """Camera_Set(value1: float, value2: float, value3: float, value4: float, value5: float, value6: float) -> None
 
 Stores six camera values.""")
 part = bind('OrvaneFx', 'part', '_part@28', 'stdcall', (('kind', 'handle'), ('x', 'float'), ('y', 'float'), ('z', 'float'), ('vx', 'float'), ('vy', 'float'), ('vz', 'float')), 'handle', """part(kind: int, x: float, y: float, z: float, vx: float, vy: float, vz: float) -> int
 
-Spawns a live particle; 0 when the list is full.""")
+Spawns a live particle; 0 when the list is full.
+
+kind: a particle handle that the library returned.""", kinds={0: ('particle', False)}, makes='particle')
 Particle_Update = bind('OrvaneFx', 'Particle_Update', '_Particle_Update@0', 'stdcall', (), 'void', """Particle_Update() -> None
 
 Advances, fades and removes live particles.""")
@@ -312,98 +388,131 @@ Needs a current GL context; the GL extension loader started (glInitExt of
 ZintuFx); Texture_InitSystem run.""")
 Entity_Make = bind('OrvaneFx', 'Entity_Make', '_Entity_Make@0', 'stdcall', (), 'handle', """Entity_Make() -> int
 
-New empty entity.""")
+New empty entity.""", makes='entity')
 Entity_Position = bind('OrvaneFx', 'Entity_Position', '_Entity_Position@16', 'stdcall', (('entity', 'handle'), ('x', 'float'), ('y', 'float'), ('z', 'float')), 'handle', """Entity_Position(entity: int, x: float, y: float, z: float) -> int
 
-Stores the position; returns the entity.""")
+Stores the position; returns the entity.
+
+entity: an entity handle that the library returned.""", kinds={0: ('entity', False)})
 Entity_Rotate = bind('OrvaneFx', 'Entity_Rotate', '_Entity_Rotate@16', 'stdcall', (('entity', 'handle'), ('x', 'float'), ('y', 'float'), ('z', 'float')), 'handle', """Entity_Rotate(entity: int, x: float, y: float, z: float) -> int
 
-Stores the rotation; returns the entity.""")
+Stores the rotation; returns the entity.
+
+entity: an entity handle that the library returned.""", kinds={0: ('entity', False)})
 Entity_Move = bind('OrvaneFx', 'Entity_Move', '_Entity_Move@16', 'stdcall', (('entity', 'handle'), ('x', 'float'), ('y', 'float'), ('z', 'float')), 'void', """Entity_Move(entity: int, x: float, y: float, z: float) -> None
 
-Does nothing.""")
+Does nothing.
+
+entity: an entity handle that the library returned.""", kinds={0: ('entity', False)})
 Entity_Surface = bind('OrvaneFx', 'Entity_Surface', '_Entity_Surface@12', 'stdcall', (('entity', 'handle'), ('surface', 'handle'), ('slot', 'int')), 'handle', """Entity_Surface(entity: int, surface: int, slot: int) -> int
 
-Replaces slot or appends; returns the surface.""")
+Replaces slot or appends; returns the surface.
+
+entity: an entity handle that the library returned. surface: a surface
+handle that the library returned, or 0.""", kinds={0: ('entity', False), 1: ('surface', True)})
 Entity_GetSurface = bind('OrvaneFx', 'Entity_GetSurface', '_Entity_GetSurface@8', 'stdcall', (('entity', 'handle'), ('slot', 'int')), 'handle', """Entity_GetSurface(entity: int, slot: int) -> int
 
-Surface in slot 0-2554, 0 if empty.""")
+Surface in slot 0-2554, 0 if empty.
+
+entity: an entity handle that the library returned.""", kinds={0: ('entity', False)})
 Surface_Make = bind('OrvaneFx', 'Surface_Make', '_Surface_Make@0', 'stdcall', (), 'handle', """Surface_Make() -> int
 
-New surface.""")
+New surface.""", makes='surface')
 Surface_SetVerts = bind('OrvaneFx', 'Surface_SetVerts', '_Surface_SetVerts@12', 'stdcall', (('surface', 'handle'), ('vertices', 'address'), ('count', 'int')), 'handle', """Surface_SetVerts(surface: int, vertices: buffer | int, count: int) -> int
 
 Host array of count x 3 floats; returns the surface.
 
-vertices: a buffer of at least 12 bytes per count, or None.
+surface: a surface handle that the library returned.
+
+vertices: a buffer of 32-bit floats of at least 12 bytes per count, or None.
 
 Address arguments take any contiguous buffer (array.array, bytearray, numpy
-or ctypes array), a ctypes pointer or an int address; a buffer is checked
-against the bytes the call uses. Only the address crosses: the host keeps
-the object alive and unresized while the library may use it; a surface reads
-its arrays until they are replaced.""", buffers={1: ('keep', 12, 2, True)})
+or ctypes array) of the element type given, a ctypes pointer or an int
+address; a buffer is checked against the bytes the call uses, a pointer or
+address for being readable. A surface holds the buffer objects of its arrays
+(and keeps them from being resized) until they are replaced; memory behind a
+pointer or an address is the host's to keep.""", buffers={1: ('keep', 12, 2, True, 'float32')}, kinds={0: ('surface', False)})
 Surface_SetTris = bind('OrvaneFx', 'Surface_SetTris', '_Surface_SetTris@12', 'stdcall', (('surface', 'handle'), ('triangles', 'address'), ('count', 'int')), 'handle', """Surface_SetTris(surface: int, triangles: buffer | int, count: int) -> int
 
 Host array of count x 3 ints; returns the surface.
 
-triangles: a buffer of at least 12 bytes per count, or None.
+surface: a surface handle that the library returned.
+
+triangles: a buffer of 32-bit signed ints of at least 12 bytes per count, or
+None.
 
 Address arguments take any contiguous buffer (array.array, bytearray, numpy
-or ctypes array), a ctypes pointer or an int address; a buffer is checked
-against the bytes the call uses. Only the address crosses: the host keeps
-the object alive and unresized while the library may use it; a surface reads
-its arrays until they are replaced.""", buffers={1: ('keep', 12, 2, True)})
+or ctypes array) of the element type given, a ctypes pointer or an int
+address; a buffer is checked against the bytes the call uses, a pointer or
+address for being readable. A surface holds the buffer objects of its arrays
+(and keeps them from being resized) until they are replaced; memory behind a
+pointer or an address is the host's to keep.""", buffers={1: ('keep', 12, 2, True, 'int32')}, kinds={0: ('surface', False)})
 Surface_SetNormals = bind('OrvaneFx', 'Surface_SetNormals', '_Surface_SetNormals@8', 'stdcall', (('surface', 'handle'), ('normals', 'address')), 'address', """Surface_SetNormals(surface: int, normals: buffer | int) -> int
 
 Host array of unit normals; returns the address.
 
-normals: a buffer (3 floats per vertex, checked when tangents are made), or
-None.
+surface: a surface handle that the library returned.
+
+normals: a buffer of 32-bit floats (3 floats per vertex, checked when
+tangents are made), or None.
 
 Address arguments take any contiguous buffer (array.array, bytearray, numpy
-or ctypes array), a ctypes pointer or an int address; a buffer is checked
-against the bytes the call uses. Only the address crosses: the host keeps
-the object alive and unresized while the library may use it; a surface reads
-its arrays until they are replaced.
+or ctypes array) of the element type given, a ctypes pointer or an int
+address; a buffer is checked against the bytes the call uses, a pointer or
+address for being readable. A surface holds the buffer objects of its arrays
+(and keeps them from being resized) until they are replaced; memory behind a
+pointer or an address is the host's to keep.
 
-The address comes back as an int (0 for none); orvanefx.array_at views it.""", buffers={1: ('keep', 0, None, True)})
+The address comes back as an int (0 for none); orvanefx.array_at views it.""", buffers={1: ('keep', 0, None, True, 'float32')}, kinds={0: ('surface', False)})
 Surface_SetColors = bind('OrvaneFx', 'Surface_SetColors', '_Surface_SetColors@8', 'stdcall', (('surface', 'handle'), ('colors', 'address')), 'address', """Surface_SetColors(surface: int, colors: buffer | int) -> int
 
 Host colour array; returns the address.
 
+surface: a surface handle that the library returned.
+
 colors: a buffer (any layout: nothing reads it), or None.
 
 Address arguments take any contiguous buffer (array.array, bytearray, numpy
-or ctypes array), a ctypes pointer or an int address; a buffer is checked
-against the bytes the call uses. Only the address crosses: the host keeps
-the object alive and unresized while the library may use it; a surface reads
-its arrays until they are replaced.
+or ctypes array) of the element type given, a ctypes pointer or an int
+address; a buffer is checked against the bytes the call uses, a pointer or
+address for being readable. A surface holds the buffer objects of its arrays
+(and keeps them from being resized) until they are replaced; memory behind a
+pointer or an address is the host's to keep.
 
-The address comes back as an int (0 for none); orvanefx.array_at views it.""", buffers={1: ('keep', 0, None, True)})
+The address comes back as an int (0 for none); orvanefx.array_at views it.""", buffers={1: ('keep', 0, None, True, None)}, kinds={0: ('surface', False)})
 Surface_SetCoords = bind('OrvaneFx', 'Surface_SetCoords', '_Surface_SetCoords@12', 'stdcall', (('surface', 'handle'), ('coords', 'address'), ('set', 'int')), 'int', """Surface_SetCoords(surface: int, coords: buffer | int, set: int) -> int
 
 Host array of 3 floats per vertex for set 0-127; returns the set.
 
-coords: a buffer (3 floats per vertex, checked for set 0 when tangents are
-made), or None.
+surface: a surface handle that the library returned.
+
+coords: a buffer of 32-bit floats (3 floats per vertex, checked for set 0
+when tangents are made), or None.
 
 Address arguments take any contiguous buffer (array.array, bytearray, numpy
-or ctypes array), a ctypes pointer or an int address; a buffer is checked
-against the bytes the call uses. Only the address crosses: the host keeps
-the object alive and unresized while the library may use it; a surface reads
-its arrays until they are replaced.""", buffers={1: ('keep', 0, None, True)})
+or ctypes array) of the element type given, a ctypes pointer or an int
+address; a buffer is checked against the bytes the call uses, a pointer or
+address for being readable. A surface holds the buffer objects of its arrays
+(and keeps them from being resized) until they are replaced; memory behind a
+pointer or an address is the host's to keep.""", buffers={1: ('keep', 0, None, True, 'float32')}, kinds={0: ('surface', False)})
 Surface_GenTangents = bind('OrvaneFx', 'Surface_GenTangents', '_Surface_GenTangents@4', 'stdcall', (('surface', 'handle'),), 'void', """Surface_GenTangents(surface: int) -> None
 
-Generates per-vertex tangents (x, y, z, handedness).""")
+Generates per-vertex tangents (x, y, z, handedness).
+
+surface: a surface handle that the library returned.""", kinds={0: ('surface', False)})
 Entity_GenTangents = bind('OrvaneFx', 'Entity_GenTangents', '_Entity_GenTangents@4', 'stdcall', (('entity', 'handle'),), 'void', """Entity_GenTangents(entity: int) -> None
 
-Surface_GenTangents for each surface of the entity.""")
+Surface_GenTangents for each surface of the entity.
+
+entity: an entity handle that the library returned.""", kinds={0: ('entity', False)})
 Surface_GetTangents = bind('OrvaneFx', 'Surface_GetTangents', '_Surface_GetTangents@4', 'stdcall', (('surface', 'handle'),), 'address', """Surface_GetTangents(surface: int) -> int
 
 Address of the tangent array (4 floats per vertex), 0 before generation;
 valid until the next generation.
 
-The address comes back as an int (0 for none); orvanefx.array_at views it.""")
+surface: a surface handle that the library returned.
+
+The address comes back as an int (0 for none); orvanefx.array_at views it.""", kinds={0: ('surface', False)})
 GetFrustum = bind('OrvaneFx', 'GetFrustum', '_GetFrustum@0', 'stdcall', (), 'void', """GetFrustum() -> None
 
 Takes the six planes from GL's projection and modelview matrices.
@@ -488,13 +597,14 @@ glGetBufferParameterivARB.
 Needs a current GL context; the GL extension loader started (glInitExt of
 ZintuFx).
 
-params: a writable buffer of at least 4 bytes.
+params: a writable buffer of 32-bit signed ints of at least 4 bytes.
 
 Address arguments take any contiguous buffer (array.array, bytearray, numpy
-or ctypes array), a ctypes pointer or an int address; a buffer is checked
-against the bytes the call uses. Only the address crosses: the host keeps
-the object alive and unresized while the library may use it; a surface reads
-its arrays until they are replaced.""", buffers={2: ('write', 4, None, False)})
+or ctypes array) of the element type given, a ctypes pointer or an int
+address; a buffer is checked against the bytes the call uses, a pointer or
+address for being readable. A surface holds the buffer objects of its arrays
+(and keeps them from being resized) until they are replaced; memory behind a
+pointer or an address is the host's to keep.""", buffers={2: ('write', 4, None, False, 'int32')})
 glBufferDataObj = bind('ZintuFx', 'glBufferDataObj', '_glBufferDataObj@16', 'stdcall', (('target', 'unsigned'), ('size', 'int'), ('data', 'address'), ('usage', 'unsigned')), 'void', """glBufferDataObj(target: int, size: int, data: buffer | int, usage: int) -> None
 
 glBufferDataARB.
@@ -505,10 +615,11 @@ ZintuFx).
 data: a buffer of at least size bytes, or None.
 
 Address arguments take any contiguous buffer (array.array, bytearray, numpy
-or ctypes array), a ctypes pointer or an int address; a buffer is checked
-against the bytes the call uses. Only the address crosses: the host keeps
-the object alive and unresized while the library may use it; a surface reads
-its arrays until they are replaced.""", buffers={2: ('read', 1, 1, True)})
+or ctypes array) of the element type given, a ctypes pointer or an int
+address; a buffer is checked against the bytes the call uses, a pointer or
+address for being readable. A surface holds the buffer objects of its arrays
+(and keeps them from being resized) until they are replaced; memory behind a
+pointer or an address is the host's to keep.""", buffers={2: ('read', 1, 1, True, None)})
 glBufferSubDataObj = bind('ZintuFx', 'glBufferSubDataObj', '_glBufferSubDataObj@16', 'stdcall', (('target', 'unsigned'), ('offset', 'int'), ('size', 'int'), ('data', 'address')), 'void', """glBufferSubDataObj(target: int, offset: int, size: int, data: buffer | int) -> None
 
 glBufferSubData (OpenGL 1.5 core).
@@ -519,10 +630,11 @@ ZintuFx).
 data: a buffer of at least size bytes.
 
 Address arguments take any contiguous buffer (array.array, bytearray, numpy
-or ctypes array), a ctypes pointer or an int address; a buffer is checked
-against the bytes the call uses. Only the address crosses: the host keeps
-the object alive and unresized while the library may use it; a surface reads
-its arrays until they are replaced.""", buffers={3: ('read', 1, 2, False)})
+or ctypes array) of the element type given, a ctypes pointer or an int
+address; a buffer is checked against the bytes the call uses, a pointer or
+address for being readable. A surface holds the buffer objects of its arrays
+(and keeps them from being resized) until they are replaced; memory behind a
+pointer or an address is the host's to keep.""", buffers={3: ('read', 1, 2, False, None)})
 glDeleteBuffersObj = bind('ZintuFx', 'glDeleteBuffersObj', '_glDeleteBuffersObj@8', 'stdcall', (('count', 'int'), ('buffers', 'address')), 'void', """glDeleteBuffersObj(count: int, buffers: buffer | int) -> None
 
 glDeleteBuffersARB.
@@ -530,13 +642,14 @@ glDeleteBuffersARB.
 Needs a current GL context; the GL extension loader started (glInitExt of
 ZintuFx).
 
-buffers: a buffer of at least 4 bytes per count.
+buffers: a buffer of 32-bit unsigned ints of at least 4 bytes per count.
 
 Address arguments take any contiguous buffer (array.array, bytearray, numpy
-or ctypes array), a ctypes pointer or an int address; a buffer is checked
-against the bytes the call uses. Only the address crosses: the host keeps
-the object alive and unresized while the library may use it; a surface reads
-its arrays until they are replaced.""", buffers={1: ('read', 4, 0, False)})
+or ctypes array) of the element type given, a ctypes pointer or an int
+address; a buffer is checked against the bytes the call uses, a pointer or
+address for being readable. A surface holds the buffer objects of its arrays
+(and keeps them from being resized) until they are replaced; memory behind a
+pointer or an address is the host's to keep.""", buffers={1: ('read', 4, 0, False, 'uint32')})
 glGenBuffersObj = bind('ZintuFx', 'glGenBuffersObj', '_glGenBuffersObj@8', 'stdcall', (('count', 'int'), ('buffers', 'address')), 'void', """glGenBuffersObj(count: int, buffers: buffer | int) -> None
 
 glGenBuffersARB.
@@ -544,13 +657,15 @@ glGenBuffersARB.
 Needs a current GL context; the GL extension loader started (glInitExt of
 ZintuFx).
 
-buffers: a writable buffer of at least 4 bytes per count.
+buffers: a writable buffer of 32-bit unsigned ints of at least 4 bytes per
+count.
 
 Address arguments take any contiguous buffer (array.array, bytearray, numpy
-or ctypes array), a ctypes pointer or an int address; a buffer is checked
-against the bytes the call uses. Only the address crosses: the host keeps
-the object alive and unresized while the library may use it; a surface reads
-its arrays until they are replaced.""", buffers={1: ('write', 4, 0, False)})
+or ctypes array) of the element type given, a ctypes pointer or an int
+address; a buffer is checked against the bytes the call uses, a pointer or
+address for being readable. A surface holds the buffer objects of its arrays
+(and keeps them from being resized) until they are replaced; memory behind a
+pointer or an address is the host's to keep.""", buffers={1: ('write', 4, 0, False, 'uint32')})
 glIsBufferObj = bind('ZintuFx', 'glIsBufferObj', '_glIsBufferObj@4', 'stdcall', (('buffer', 'unsigned'),), 'int', """glIsBufferObj(buffer: int) -> int
 
 glIsBufferARB as 0 or 1.
@@ -604,10 +719,11 @@ buffer is null with count > 0.
 buffer: a writable buffer of at least count bytes, or None.
 
 Address arguments take any contiguous buffer (array.array, bytearray, numpy
-or ctypes array), a ctypes pointer or an int address; a buffer is checked
-against the bytes the call uses. Only the address crosses: the host keeps
-the object alive and unresized while the library may use it; a surface reads
-its arrays until they are replaced.""", buffers={1: ('write', 1, 2, True)}, file_names=(0,))
+or ctypes array) of the element type given, a ctypes pointer or an int
+address; a buffer is checked against the bytes the call uses, a pointer or
+address for being readable. A surface holds the buffer objects of its arrays
+(and keeps them from being resized) until they are replaced; memory behind a
+pointer or an address is the host's to keep.""", buffers={1: ('write', 1, 2, True, None)}, file_names=(0,))
 
 __all__ = [
     'Render_Color',

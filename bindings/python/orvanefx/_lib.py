@@ -2,11 +2,15 @@
 
 Order: the directory named by ORVANEFX_LIB_DIR (when set, the only place
 looked at, so that a wrong setting fails instead of loading another copy),
-then the package's own directory, then the platform's search by soname.
+then the package's own directory (the wheels), then the library directory
+of the install tree the package sits in (PREFIX/lib/python3/dist-packages/
+orvanefx beside PREFIX/lib/<multiarch>: the .debs, the tarball unpacked
+anywhere, cmake --install), then the platform's search by soname.
 """
 import ctypes
 import os
 import sys
+import sysconfig
 
 _WINDOWS = sys.platform == "win32"
 # The names a host loads: the soname on Linux, the DLL on Windows.
@@ -27,13 +31,26 @@ class Library:
         self.stdcall = ctypes.WinDLL(path) if _WINDOWS else self.cdecl
 
 
+def _install_tree_dirs():
+    """The library folders of the install tree around the package, if it is
+    in one (PREFIX/lib/python3/dist-packages or site-packages)."""
+    site = os.path.dirname(_HERE)
+    python = os.path.dirname(site)
+    lib = os.path.dirname(python)
+    if os.path.basename(site) not in ("dist-packages", "site-packages") or os.path.basename(lib) != "lib":
+        return []
+    multiarch = sysconfig.get_config_var("MULTIARCH")
+    dirs = [os.path.join(lib, multiarch)] if multiarch else []
+    return dirs + [lib]
+
+
 def _candidates(name):
     file = FILES[name]
     env = os.environ.get("ORVANEFX_LIB_DIR")
     if env:
         return [os.path.join(env, file)]
-    beside = os.path.join(_HERE, file)
-    return ([beside] if os.path.exists(beside) else []) + [file]
+    found = [os.path.join(d, file) for d in [_HERE] + _install_tree_dirs()]
+    return [path for path in found if os.path.exists(path)] + [file]
 
 
 def open_library(name):

@@ -1,18 +1,24 @@
-"""What tangent generation will read, checked before it runs.
+"""What tangent generation will read, checked before it runs, and the
+arrays it reads, kept alive.
 
 A surface's setters store addresses that Surface_GenTangents reads later,
 with sizes that only the vertex count and the triangle indices give. So the
-binding notes, per surface, the extent of each buffer it was handed (None
-for an int address or ctypes pointer, whose extent only the host knows) and
-mirrors each entity's surface list; the two generators check all of it and
-call nothing when an array is short or an index points outside the vertices.
-Only sizes and addresses are kept, never the host's objects.
+binding notes, per surface, the address and extent of each buffer it was
+handed (no extent for an int address or ctypes pointer: that memory must be
+readable when tangents are made) and mirrors each entity's surface list; the
+two generators check all of it and call nothing when an array is short, not
+readable or an index points outside the vertices. A buffer object stays
+referenced by its surface, through a view that also keeps it from being
+resized, until that array is replaced: surfaces are never freed, so
+neither are the arrays they hold last.
 """
 import ctypes
 import functools
 import numbers
 
 from ._errors import ArgumentValueError
+from ._handles import After, _signed
+from ._memory import readable
 from ._types import address_of, buffer_extent
 
 FLOATS3 = 12  # bytes of three 32-bit floats or ints
@@ -22,52 +28,62 @@ _NULL = (0, 0, 0)  # (address, extent in bytes, count); None for what only the h
 class _Surface:
     def __init__(self):
         self.verts = self.tris = self.normals = self.coords = _NULL
+        self.held = {}  # array -> a view of the host's buffer it points at
 
 
 _surfaces = {}
 _entities = {}  # entity -> [surface count, {slot: surface}]
 
 
-def _array(value, count=0, address=False):
-    """(address, extent, count) of an argument the binding has accepted; the
-    address only where it is read later (None otherwise and where unknown)."""
+def _array(value, count=0, passed=None):
+    """(address, extent, count) of an argument the binding has accepted (and
+    passed, when the call gave it: the address that crossed); the extent
+    None where only the host knows it."""
     if value is None:
         return 0, 0, count
     if isinstance(value, numbers.Integral):
-        return (0, 0, count) if int(value) == 0 else (None, None, count)
+        address = int(value) % 2 ** (ctypes.sizeof(ctypes.c_void_p) * 8)
+        return (0, 0, count) if address == 0 else (address, None, count)
     extent, _ = buffer_extent(value)
-    if extent is None:
-        return None, None, count  # a ctypes pointer
-    return address_of(value) if address else None, extent, count
+    address = passed if type(passed) is int else address_of(value)
+    return address, extent, count  # extent None: a ctypes pointer
+
+
+def _hold(record, key, value):
+    """Keeps the buffer object behind one of the surface's arrays, replacing
+    whatever that array held before."""
+    try:
+        record.held[key] = memoryview(value)
+    except TypeError:  # an int address or a pointer: the host's to keep
+        record.held.pop(key, None)
 
 
 def _after(fn):
-    """A hook that runs fn(args, result) once the call has passed its checks and returned."""
-    def hook(call):
-        @functools.wraps(call)
-        def noted(*args, **kwargs):
-            result = call(*args, **kwargs)
-            fn(args, result)
-            return result
-
-        return noted
-
-    return hook
+    return After(fn)
 
 
 def _set(field, counted):
-    def note(args, result):
-        record = _surfaces.get(args[0])
+    def note(args, result, passed):
+        record = _surfaces.get(_signed(args[0]))
         if record is not None:
-            setattr(record, field, _array(args[1], args[2] if counted else 0, address=field == "tris"))
+            setattr(record, field, _array(args[1], args[2] if counted else 0, passed[1]))
+            _hold(record, field, args[1])
 
     return _after(note)
 
 
-def _set_coords(args, result):
-    record = _surfaces.get(args[0])
-    if record is not None and args[2] == 0:  # generation reads set 0 only
-        record.coords = _array(args[1])
+def _set_colors(args, result, passed):
+    record = _surfaces.get(_signed(args[0]))
+    if record is not None:
+        _hold(record, "colors", args[1])
+
+
+def _set_coords(args, result, passed):
+    record = _surfaces.get(_signed(args[0]))
+    if record is not None and 0 <= args[2] < 128:  # outside, the library stores nothing
+        _hold(record, ("coords", args[2]), args[1])
+        if args[2] == 0:  # generation reads set 0 only
+            record.coords = _array(args[1], 0, passed[1])
 
 
 def _made(table, make):
@@ -79,7 +95,7 @@ def _made(table, make):
 
 
 def _entity_surface(args, result):
-    entity, surface, slot = args
+    entity, surface, slot = args  # as the library takes them
     record = _entities.get(entity)
     if record is not None and slot >= 0:  # a negative slot lies outside the list the library keeps
         count, slots = record
@@ -90,10 +106,9 @@ def _entity_surface(args, result):
 
 
 def _known(table, handle):
-    try:
-        return table.get(handle)
-    except TypeError:  # no handle at all: the call's own check says so
-        return None
+    if not isinstance(handle, numbers.Integral):
+        return None  # no handle at all: the call's own check says so
+    return table.get(_signed(handle))
 
 
 def _problems(surface):
@@ -110,6 +125,8 @@ def _problems(surface):
             return "%s are not set" % what
         if extent is not None and extent < need:
             return "%s hold %d bytes, %d needed for %d %s" % (what, extent, need, count, unit)
+        if extent is None and not readable(address, need):
+            return "%s at %#x are not readable for %d bytes" % (what, address, need)
         return None
 
     problems = [short("the vertices", record.verts, n, "vertices"),
@@ -118,7 +135,7 @@ def _problems(surface):
                 short("the triangles", record.tris, m, "triangles")]
     problems = [p for p in problems if p]
     address, extent, _ = record.tris
-    if not problems and m and extent is not None:
+    if not problems and m:
         indices = memoryview((ctypes.c_int32 * (3 * m)).from_address(address)).cast("B").cast("i")
         low, high = min(indices), max(indices)
         if low < 0 or high >= n:
@@ -168,6 +185,7 @@ HOOKS = {
     "Surface_SetVerts": _set("verts", True),
     "Surface_SetTris": _set("tris", True),
     "Surface_SetNormals": _set("normals", False),
+    "Surface_SetColors": _after(_set_colors),
     "Surface_SetCoords": _after(_set_coords),
     "Entity_Surface": _after(_entity_surface),
     "Surface_GenTangents": _surface_gen,

@@ -5,9 +5,13 @@ read-only buffer, a stray extra argument) ever crosses.
 int and unsigned take Python ints (numpy's too, anything with __index__)
 within the C type's 32-bit range; float takes real numbers. Handles and
 addresses are pointer-sized: any value from the signed minimum to the
-unsigned maximum, so an address round-trips however the host holds it.
-Buffers are checked against the bytes the call reads or writes, as the
-generator's table gives them per export.
+unsigned maximum, so an address round-trips however the host holds it. A
+handle of a kind the libraries make must be one they returned as that kind
+(_handles.py); a foreign handle (host memory, an image-library bitmap) must
+be readable for the bytes the call reads. Buffers are checked against the
+bytes and the element type the call reads or writes, as the generator's
+table gives them per export; an int address or ctypes pointer must be
+readable for those bytes.
 
 The errors are TypeError, ValueError and OverflowError, each also a
 ctypes.ArgumentError, which is what ctypes itself raised for a bad argument.
@@ -19,7 +23,9 @@ import os
 import sys
 
 from ._errors import ArgumentOverflowError, ArgumentTypeError, ArgumentValueError
+from ._handles import handles_of, kind_of
 from ._lib import open_library
+from ._memory import readable
 
 
 _POINTER_BITS = ctypes.sizeof(ctypes.c_void_p) * 8
@@ -74,6 +80,65 @@ def _int_converter(arg, kind):
         if not low <= v <= high:
             raise arg.fail(ArgumentOverflowError, _describe(value))
         return v - wrap if wrap and v >= wrap // 2 else v  # an unsigned address as the signed intptr_t
+
+    return convert
+
+
+def _a(word):
+    return ("an " if word[0] in "aeiou" else "a ") + word
+
+
+def _handle_converter(arg, kind, null_ok):
+    """A handle that the libraries returned as kind (0 too where null_ok)."""
+    to_int = _int_converter(arg, "handle")
+    arg.what = "%s handle that the library returned%s" % (_a(kind), " or 0" if null_ok else "")
+
+    handles = handles_of(kind)
+
+    def convert(value):
+        v = to_int(value)
+        if v in handles or v == 0 and null_ok:
+            return v
+        other = kind_of(v)
+        if other is not None:
+            got = "%s, %s handle" % (_describe(value), _a(other))
+        else:
+            got = "%s, which the library did not return%s" % (
+                _describe(value), "" if kind != "particle" else " or has freed")
+        raise arg.fail(ArgumentValueError, got)
+
+    return convert
+
+
+_WORD = ctypes.sizeof(ctypes.c_void_p)
+
+
+def _points_at_readable(address):
+    """An image-library bitmap: a pointer to its private data, which must be
+    readable itself."""
+    if not readable(address, _WORD):
+        return False
+    return readable(ctypes.c_void_p.from_address(address).value or 0, _WORD)
+
+
+def _foreign_converter(arg, size, null_ok):
+    """A handle to memory the libraries read: size bytes of the host's own,
+    or (size None) an image-library bitmap."""
+    to_int = _int_converter(arg, "handle")
+    if size is None:
+        arg.what = "%s naming an image-library bitmap%s" % (arg.what, " (or 0)" if null_ok else "")
+        check = _points_at_readable
+    else:
+        arg.what = "%s, readable for %d bytes%s" % (arg.what, size, " (or 0)" if null_ok else "")
+
+        def check(address):
+            return readable(address, size)
+
+    def convert(value):
+        v = to_int(value)
+        if v == 0 and null_ok or check(v % 2 ** _POINTER_BITS):
+            return v
+        raise arg.fail(ArgumentValueError, "%s, which is not readable memory" % _describe(value))
 
     return convert
 
@@ -160,8 +225,9 @@ class _Buffer:
     None); `access` is read, write or keep (the library stores the address
     and reads it later)."""
 
-    def __init__(self, arg, access, per, count, count_name, null_ok):
+    def __init__(self, arg, access, per, count, count_name, null_ok, element=None):
         self.arg, self.access, self.per, self.count, self.null_ok = arg, access, per, count, null_ok
+        self.element = element
         if per == 0:
             size = ""
         elif count is None:
@@ -169,6 +235,9 @@ class _Buffer:
         else:
             size = " of %s bytes" % count_name if per == 1 else " of %d bytes per %s" % (per, count_name)
         kind = "a writable buffer" if access == "write" else "a buffer"
+        if element is not None:
+            kind += " of %s" % ELEMENTS[element][1]
+            size = size.replace(" of ", ", ", 1)
         arg.what = "%s%s, an int address%s" % (kind, size, " or None" if null_ok else "")
 
     def size(self, args):
@@ -185,15 +254,21 @@ class _Buffer:
             v = int(value)
             if not _ADDRESS_RANGE[0] <= v <= _ADDRESS_RANGE[1]:
                 raise arg.fail(ArgumentOverflowError, _describe(value))
-            return v % 2 ** _POINTER_BITS
+            return self._probed(v % 2 ** _POINTER_BITS, value, args)
         if isinstance(value, _POINTERS):
-            return value  # pointers: their value, not their own storage; their extent is the host's word
+            # Pointers: their value, not their own storage; only their readability can be known.
+            if isinstance(value, _CArg):
+                return value  # byref() of a ctypes object: its own storage, which ctypes sized
+            self._probed(ctypes.cast(value, ctypes.c_void_p).value or 0, value, args)
+            return value
         writable = self.access == "write"
-        extent, readonly = buffer_extent(value)
+        extent, readonly, form = buffer_form(value)
         if extent is None:
             raise arg.fail(ArgumentTypeError, _describe(value))
         if writable and readonly:
             raise arg.fail(ArgumentTypeError, "read-only %s" % type(value).__name__)
+        if self.element is not None and form not in ELEMENTS[self.element][0]:
+            raise arg.fail(ArgumentTypeError, "%s of %s" % (type(value).__name__, _format_name(form)))
         need = self.size(args)
         if extent < need:
             raise arg.fail(ArgumentValueError, "%s of %d bytes, %d needed" % (type(value).__name__, extent, need))
@@ -209,6 +284,45 @@ class _Buffer:
             raise arg.fail(ArgumentTypeError, "%s (%s)" % (type(value).__name__, e)) from None
         views.append(holder)
         return ctypes.addressof(holder)
+
+    def _probed(self, address, value, args):
+        need = self.size(args)
+        if address == 0:
+            if need > 0 and not self.null_ok:
+                raise self.arg.fail(ArgumentValueError, "%s, a null address" % _describe(value))
+            return address
+        if not readable(address, need):
+            raise self.arg.fail(ArgumentValueError, "%s, which is not readable for %d bytes" % (_describe(value),
+                                                                                              need))
+        return address
+
+
+def _native(form):
+    """The element code of a buffer format in this machine's byte order and
+    standard sizes ('f', 'i', 'I', ...), or None for any other."""
+    if form[:1] in ("@", "=") or form[:1] == "<" and sys.byteorder == "little" or \
+            form[:1] in (">", "!") and sys.byteorder == "big":
+        form = form[1:]
+    return form if len(form) == 1 else None
+
+
+# What each element type word takes: (accepted (code, item size) pairs, its name).
+ELEMENTS = {
+    "float32": ({("f", 4)}, "32-bit floats"),
+    "int32": ({("i", 4), ("l", 4)}, "32-bit signed ints"),
+    "uint32": ({("I", 4), ("L", 4)}, "32-bit unsigned ints"),
+}
+
+
+def _format_name(form):
+    code, size = form
+    if code is None:
+        return "elements of another layout"
+    names = {"f": "floats", "d": "floats", "e": "floats", "b": "signed ints", "h": "signed ints",
+             "i": "signed ints", "l": "signed ints", "q": "signed ints", "n": "signed ints", "B": "unsigned ints",
+             "H": "unsigned ints", "I": "unsigned ints", "L": "unsigned ints", "Q": "unsigned ints",
+             "N": "unsigned ints", "c": "chars", "?": "bools"}
+    return "%d-bit %s ('%s')" % (8 * size, names.get(code, "elements"), code)
 
 
 _NO_BYTES = ctypes.c_char * 0
@@ -227,6 +341,22 @@ def buffer_extent(value):
         return None, None
     with m:
         return m.nbytes, m.readonly
+
+
+def buffer_form(value):
+    """(bytes, read-only, (element code, item size)) of a buffer argument;
+    (None, None, None) for no buffer."""
+    t = type(value)
+    if t is bytearray:
+        return len(value), False, ("B", 1)
+    if t is bytes:
+        return len(value), True, ("B", 1)
+    try:
+        m = memoryview(value)
+    except TypeError:
+        return None, None, None
+    with m:
+        return m.nbytes, m.readonly, (_native(m.format), m.itemsize)
 
 
 def address_of(value):
@@ -264,36 +394,61 @@ _INLINE = {
 }
 
 
-def _plain_call(kinds):
+_MISSING = object()  # an argument not given
+
+
+def _plain_call(kinds, makes, after):
     """The maker of a call whose arguments need no buffer, spelled out with
     the common case of each argument inline: a loop over converters would
-    cost more than the checks themselves."""
-    if kinds not in _PLAIN_CALLS:
+    cost more than the checks themselves, and so would taking the arguments
+    as *args. kinds: a type word per argument, or "kind" for a handle of a
+    kind the libraries make, whose common case is a handle they returned as
+    that kind (in the set k<i>). makes: whether the result is a new handle,
+    added to the set of the kind made. after: whether a note runs with the
+    converted arguments and the result."""
+    key = (kinds, makes, after)
+    if key not in _PLAIN_CALLS:
         n = len(kinds)
         args = ["a%d" % i for i in range(n)]
-        lines = ["def make(fn, check_count%s):" % "".join(", c%d" % i for i in range(n)),
-                 "    def call(*given, **kwargs):",
-                 "        if len(given) != %d or kwargs:" % n,
-                 "            check_count(given, kwargs)"]
-        if n:
-            lines.append("        %s, = given" % ", ".join(args))
+        params = "".join("%s=MISSING, " % a for a in args) + ("/, " if n else "")
+        lines = ["def make(fn, check_count, MISSING, made, note%s%s):" % ("".join(", c%d" % i for i in range(n)),
+                                                                 "".join(", k%d" % i for i in range(n))),
+                 "    def call(%s*more, **kwargs):" % params,
+                 "        if more or kwargs%s:" % (" or %s is MISSING" % args[-1] if n else ""),
+                 "            check_count(tuple(a for a in (%s) if a is not MISSING) + more, kwargs)" % (
+                     "".join(a + ", " for a in args))]
         for i, (a, kind) in enumerate(zip(args, kinds)):
             test = _INLINE.get(kind)
+            if kind == "kind":
+                test = "type({a}) is int and {a} in k%d" % i
             lines.append("        %s = c%d(%s)" % (a, i, a) if test is None else
                          "        if not (%s):\n            %s = c%d(%s)" % (test.format(a=a), a, i, a))
-        lines += ["        return fn(%s)" % ", ".join(args), "    return call", ""]
+        if makes or after:
+            lines.append("        r = fn(%s)" % ", ".join(args))
+            if makes:
+                lines += ["        if r:", "            made(r)"]
+            if after:
+                lines.append("        note((%s), r)" % "".join(a + ", " for a in args))
+            lines.append("        return r")
+        else:
+            lines.append("        return fn(%s)" % ", ".join(args))
+        lines += ["    return call", ""]
         scope = {}
         exec("\n".join(lines), scope)
-        _PLAIN_CALLS[kinds] = scope["make"]
-    return _PLAIN_CALLS[kinds]
+        _PLAIN_CALLS[key] = scope["make"]
+    return _PLAIN_CALLS[key]
 
 
-def bind(library, name, symbol, convention, args, result, doc, buffers=None, file_names=()):
+def bind(library, name, symbol, convention, args, result, doc, buffers=None, file_names=(), kinds=None,
+         makes=None):
     """The export as a checked Python function over its ctypes function.
 
     args: (name, type word) per argument; buffers: argument index ->
     (access, bytes per count, index of the count argument or None, None
-    allowed); file_names: indices of the string arguments that name files."""
+    allowed, element type word or None); file_names: indices of the string
+    arguments that name files; kinds: handle argument index -> (the kind of
+    record it takes, or the bytes read from a foreign handle; 0 allowed);
+    makes: the kind of record whose new handle the export returns."""
     lib = open_library(library)
     if lib.stdcall is lib.cdecl:  # Linux: plain names, the C convention
         fn = lib.cdecl[name]
@@ -302,16 +457,20 @@ def bind(library, name, symbol, convention, args, result, doc, buffers=None, fil
     fn.argtypes = tuple(_CTYPE[t] for _, t in args)
     fn.restype = _RESULT[result]
     buffers = buffers or {}
+    kinds = kinds or {}
     signature = doc.split("\n", 1)[0]
 
     plain, later = [], []
+    words, record_kinds = [], []
     for i, (arg_name, t) in enumerate(args):
         arg = _Arg(name, i, arg_name, "")
+        word, record_kind = t, None
         if t == "address":
             if i not in buffers:
                 raise ValueError("%s: no buffer rule for argument %d" % (name, i + 1))
-            access, per, count, null_ok = buffers[i]
-            later.append((i, _Buffer(arg, access, per, count, None if count is None else args[count][0], null_ok)))
+            access, per, count, null_ok, element = buffers[i]
+            later.append((i, _Buffer(arg, access, per, count, None if count is None else args[count][0], null_ok,
+                                     element)))
             continue
         if t == "string":
             arg.what = ("str, bytes, os.PathLike or None" if i in file_names else "str, bytes or None")
@@ -319,9 +478,22 @@ def bind(library, name, symbol, convention, args, result, doc, buffers=None, fil
         elif t == "float":
             arg.what = "a real number"
             plain.append((i, _float_converter(arg)))
+        elif t == "handle" and i in kinds:
+            taken, null_ok = kinds[i]
+            if isinstance(taken, str):
+                word, record_kind = "kind", handles_of(taken)
+                plain.append((i, _handle_converter(arg, taken, null_ok)))
+            else:
+                word = "foreign"
+                arg.what = _RANGES[t][2]
+                plain.append((i, _foreign_converter(arg, taken, null_ok)))
         else:
+            if t == "handle":
+                raise ValueError("%s: no kind for handle argument %d" % (name, i + 1))
             arg.what = _RANGES[t][2]
             plain.append((i, _int_converter(arg, t)))
+        words.append(word)
+        record_kinds.append(record_kind)
     n = len(args)
 
     def check_count(given, kwargs):
@@ -330,9 +502,18 @@ def bind(library, name, symbol, convention, args, result, doc, buffers=None, fil
         if len(given) != n:
             raise TypeError("%s takes %d argument%s (%d given)" % (signature, n, "" if n == 1 else "s", len(given)))
 
+    from ._handles import HOOKS as PARTICLE_HOOKS, After
+    from ._mesh import HOOKS as MESH_HOOKS  # which itself uses this module's helpers
+
+    hook = MESH_HOOKS.get(name) or PARTICLE_HOOKS.get(name)
+    note = hook.note if isinstance(hook, After) else None
     if not later:
-        call = _plain_call(tuple(t for _, t in args))(fn, check_count, *[c for _, c in plain])
+        made = None if makes is None else handles_of(makes).add
+        call = _plain_call(tuple(words), makes is not None, note is not None)(
+            fn, check_count, _MISSING, made, note, *[c for _, c in plain], *record_kinds)
     else:
+        assert makes is None, name
+
         def call(*given, **kwargs):
             if len(given) != n or kwargs:
                 check_count(given, kwargs)
@@ -343,17 +524,18 @@ def bind(library, name, symbol, convention, args, result, doc, buffers=None, fil
             try:
                 for i, b in later:
                     values[i] = b.convert(given[i], values, views)
-                return fn(*values)
+                result = fn(*values)
             finally:
                 for v in views:
                     if type(v) is _View:
                         v.release()
+            if note is not None:
+                note(given, result, values)  # the host's own objects, for what the note keeps, and what crossed
+            return result
 
     call.__name__ = call.__qualname__ = name
     call.__doc__ = doc
     call.__module__ = "orvanefx"
     call._arg_names = tuple(a for a, _ in args)
-    from ._mesh import HOOKS  # which itself uses this module's helpers
-
-    hook = HOOKS.get(name)
-    return call if hook is None else hook(call)
+    call._c_types = fn.argtypes, fn.restype  # for the call-cost benchmark's bare ctypes twin
+    return call if hook is None or note is not None else hook(call)

@@ -5,6 +5,7 @@ import array
 import ctypes
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -47,7 +48,8 @@ REFUSED = [
      r"^glIsBufferObj: argument 1 \(buffer\) takes %s, not int -1$" % U32),
     ("unsigned above 32 bits", fx.glIsBufferObj, (2 ** 32,), OverflowError, U32),
     ("handle above 64 bits", fx.Texture_Width, (2 ** 64,), OverflowError,
-     r"^Texture_Width: argument 1 \(texture\) takes a 64-bit handle"),
+     r"^Texture_Width: argument 1 \(texture\) takes a texture handle that the library returned or 0, "
+     r"not int 18446744073709551616$"),
     ("handle below 64 bits", fx.Texture_Width, (-2 ** 63 - 1,), OverflowError, r"argument 1 \(texture\)"),
     ("address above 64 bits", fx.streamFile, (str(FILE), 2 ** 64, 1), OverflowError, r"argument 2 \(buffer\)"),
     # Types.
@@ -69,7 +71,7 @@ REFUSED = [
      r"^streamFile: argument 2 \(buffer\) takes a writable buffer of count bytes, an int address or None, "
      r"not str 'abcd'$"),
     ("list for a handle", fx.Surface_GenTangents, ([1],), TypeError,
-     r"^Surface_GenTangents: argument 1 \(surface\) takes a 64-bit handle .*, not list$"),
+     r"^Surface_GenTangents: argument 1 \(surface\) takes a surface handle that the library returned, not list$"),
     ("float for a buffer", fx.glDeleteBuffersObj, (1, 1.0), TypeError, r"argument 2 \(buffers\) takes a buffer"),
     # Buffers the call writes must be writable.
     ("bytes written", fx.streamFile, (str(FILE), bytes(16), 16), TypeError,
@@ -77,9 +79,10 @@ REFUSED = [
     ("read-only memoryview written", fx.streamFile, (str(FILE), memoryview(bytearray(8)).toreadonly(), 8),
      TypeError, r"not read-only memoryview"),
     ("read-only numpy written", fx.glGenBuffersObj, (1, readonly_numpy(4)), TypeError,
-     r"^glGenBuffersObj: argument 2 \(buffers\) takes a writable buffer of 4 bytes per count.*read-only ndarray$"),
+     r"^glGenBuffersObj: argument 2 \(buffers\) takes a writable buffer of 32-bit unsigned ints, 4 bytes per count"
+     r".*read-only ndarray$"),
     ("bytes for a parameter", fx.glGetBufferParObj, (AB, SIZE, bytes(4)), TypeError,
-     r"argument 3 \(params\) takes a writable buffer of 4 bytes"),
+     r"argument 3 \(params\) takes a writable buffer of 32-bit signed ints, 4 bytes"),
     ("scattered numpy", fx.streamFile, (str(FILE), np.zeros((4, 4), np.uint8)[:, 1], 4), TypeError,
      r"argument 2 \(buffer\).*contiguous"),
     # Buffers hold the bytes the call reads or writes.
@@ -90,19 +93,21 @@ REFUSED = [
      r"^glGenBuffersObj: argument 2 \(buffers\) .* not array of 4 bytes, 8 needed$"),
     ("names read past the buffer", fx.glDeleteBuffersObj, (3, np.zeros(2, np.uint32)), ValueError,
      r"argument 2 \(buffers\) .* not ndarray of 8 bytes, 12 needed$"),
-    ("parameter past the buffer", fx.glGetBufferParObj, (AB, SIZE, bytearray(3)), ValueError, r"3 bytes, 4 needed"),
+    ("parameter past the buffer", fx.glGetBufferParObj, (AB, SIZE, array.array("i")), ValueError,
+     r"not array of 0 bytes, 4 needed$"),
     ("data read past the buffer", fx.glBufferDataObj, (AB, 64, bytes(63), USAGE), ValueError,
      r"^glBufferDataObj: argument 3 \(data\) takes a buffer of size bytes, .* 63 bytes, 64 needed$"),
     ("sub-data read past the buffer", fx.glBufferSubDataObj, (AB, 0, 8, (ctypes.c_ubyte * 7)()), ValueError,
      r"argument 4 \(data\) .* not c_ubyte_Array_7 of 7 bytes, 8 needed$"),
-    ("vertices short of the count", fx.Surface_SetVerts, (0, array.array("f", [0] * 8), 3), ValueError,
-     r"^Surface_SetVerts: argument 2 \(vertices\) takes a buffer of 12 bytes per count.* 32 bytes, 36 needed$"),
-    ("triangles short of the count", fx.Surface_SetTris, (0, array.array("i", [0] * 5), 2), ValueError,
+    ("vertices short of the count", fx.Surface_SetVerts, (fx.Surface_Make(), array.array("f", [0] * 8), 3), ValueError,
+     r"^Surface_SetVerts: argument 2 \(vertices\) takes a buffer of 32-bit floats, 12 bytes per count.* 32 bytes, "
+     r"36 needed$"),
+    ("triangles short of the count", fx.Surface_SetTris, (fx.Surface_Make(), array.array("i", [0] * 5), 2), ValueError,
      r"argument 2 \(triangles\) .* 20 bytes, 24 needed$"),
     # None only where nothing is touched or the call defines it.
     ("no names to write into", fx.glGenBuffersObj, (1, None), ValueError,
-     r"^glGenBuffersObj: argument 2 \(buffers\) takes a writable buffer of 4 bytes per count, an int address, "
-     r"not None$"),
+     r"^glGenBuffersObj: argument 2 \(buffers\) takes a writable buffer of 32-bit unsigned ints, 4 bytes per count, "
+     r"an int address, not None$"),
     ("no sub-data", fx.glBufferSubDataObj, (AB, 0, 4, None), ValueError, r"argument 4 \(data\) .* not None$"),
 ]
 
@@ -236,3 +241,30 @@ def test_a_missing_library_names_the_variable(tmp_path):
     if run.returncode == 0:
         pytest.skip("the dynamic loader finds the libraries by soname")
     assert "set ORVANEFX_LIB_DIR to the directory that holds libOrvaneFx.so.1 and libZintuFx.so.1" in run.stderr
+
+
+# The element type each typed array argument takes, as the reference's array
+# table words it: the binding's rules must say the same.
+REFERENCE = os.path.join(os.path.dirname(__file__), "..", "..", "..", "docs", "reference.md")
+WORDED = {"32-bit floats": r"\bfloats?\b", "32-bit signed ints": r"\bint32\b",
+          "32-bit unsigned ints": r"\bunsigned 32-bit\b"}
+
+
+def test_element_types_are_the_reference_array_table():
+    rows = {}
+    for line in open(REFERENCE, encoding="utf-8"):
+        cells = [c.strip().strip("`") for c in line.strip().strip("|").split("|")]
+        if len(cells) == 3 and cells[0].startswith(("Surface_", "gl", "tForm_", "streamFile")):
+            rows[(cells[0], cells[1])] = cells[2]
+    typed = 0
+    for name in fx.__all__:
+        export = getattr(fx, name)
+        for i, arg in enumerate(getattr(export, "_arg_names", ())):
+            doc = " ".join(export.__doc__.split())
+            match = re.search(r"\b%s: a (?:writable )?buffer of (32-bit (?:signed |unsigned )?\w+)" % arg, doc)
+            if match is None:
+                continue
+            typed += 1
+            layout = rows[(name, arg)]
+            assert re.search(WORDED[match.group(1)], layout), (name, arg, layout)
+    assert typed == 7  # vertices, triangles, normals, coordinates, a GL parameter, names twice
