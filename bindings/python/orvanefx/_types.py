@@ -159,8 +159,14 @@ def _float_converter(arg):
 
 def _encode_path(name):
     # The libraries open files through the narrow API: the file system's own
-    # bytes on POSIX, the ANSI code page on Windows.
-    return name.encode("mbcs") if _WINDOWS else os.fsencode(name)
+    # bytes on POSIX. On Windows they try the ANSI code page first and then
+    # the name as UTF-8, so a name the code page cannot spell goes as UTF-8.
+    if not _WINDOWS:
+        return os.fsencode(name)
+    try:
+        return name.encode("mbcs", "strict")
+    except UnicodeError:
+        return name.encode("utf-8")
 
 
 def _string_converter(arg, file_name):
