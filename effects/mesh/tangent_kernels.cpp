@@ -224,27 +224,117 @@ OFX_AVX_INLINE void transpose4(__m256 &r0, __m256 &r1, __m256 &r2, __m256 &r3) {
   r3 = _mm256_shuffle_ps(c, d, _MM_SHUFFLE(3, 2, 3, 2));
 }
 
+// One triangle as the plain path adds it, with both directions in one
+// 256-bit register: the AVX pass's way for triangles outside a group of 8.
+OFX_AVX_INLINE void avx_triangle(const TangentJob &job, const int32_t *tri, size_t j) {
+  const size_t ia = static_cast<size_t>(tri[0]), ib = static_cast<size_t>(tri[1]), ic = static_cast<size_t>(tri[2]);
+  prefetch_ahead(job, tri, j);
+  const TriangleTerms k = triangle_terms(job.positions, job.coords, ia, ib, ic);
+  // Low half sdir = (t2 e1 - t1 e2) r, high half tdir = (s1 e2 - s2 e1) r.
+  const __m256 e = pair(k.e1, k.e2), e_swapped = pair(k.e2, k.e1);
+  const __m256 dir = _mm256_and_ps(
+      _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(pair(k.t2, k.s1), e), _mm256_mul_ps(pair(k.t1, k.s2), e_swapped)),
+                    pair(k.r, k.r)),
+      pair(xyz_mask(), xyz_mask()));
+  for (const size_t v : {ia, ib, ic}) {
+    float *at = job.sums + kSumFloats * v;
+    _mm256_store_ps(at, _mm256_add_ps(_mm256_load_ps(at), dir));
+  }
+}
+
+// Eight triangles' terms, one triangle per lane: the edges' components and
+// s1, s2, t1, t2 for triangles 0..3 in the low halves and 4..7 in the high
+// ones, so that one division serves all eight. The sums are then added per
+// triangle, in order, as the plain path adds them.
+struct Terms8 {
+  __m256 e1x, e1y, e1z, e2x, e2y, e2z, s1, t1, s2, t2;
+};
+
+// Triangle t's positions come as four floats (x, y, z and the next float,
+// not used), so no vertex here may be the array's last.
+OFX_AVX_INLINE Terms8 terms8(const float *pos, const float *uv, const int32_t *tri) {
+  __m256 e1[4], e2[4], st[4];
+  for (int t = 0; t < 4; ++t) {
+    const int32_t *lo = tri + 3 * t, *hi = tri + 3 * (t + 4);
+    const __m256 pa = pair(_mm_loadu_ps(pos + 3 * size_t(lo[0])), _mm_loadu_ps(pos + 3 * size_t(hi[0])));
+    const __m256 pb = pair(_mm_loadu_ps(pos + 3 * size_t(lo[1])), _mm_loadu_ps(pos + 3 * size_t(hi[1])));
+    const __m256 pc = pair(_mm_loadu_ps(pos + 3 * size_t(lo[2])), _mm_loadu_ps(pos + 3 * size_t(hi[2])));
+    e1[t] = _mm256_sub_ps(pb, pa);
+    e2[t] = _mm256_sub_ps(pc, pa);
+    // (s1, t1, s2, t2) = (ub, vb, uc, vc) - (ua, va, ua, va)
+    const __m128 ta_lo = load_uv(uv + 3 * size_t(lo[0])), ta_hi = load_uv(uv + 3 * size_t(hi[0]));
+    const __m256 bc = pair(_mm_movelh_ps(load_uv(uv + 3 * size_t(lo[1])), load_uv(uv + 3 * size_t(lo[2]))),
+                           _mm_movelh_ps(load_uv(uv + 3 * size_t(hi[1])), load_uv(uv + 3 * size_t(hi[2]))));
+    st[t] = _mm256_sub_ps(bc, pair(_mm_movelh_ps(ta_lo, ta_lo), _mm_movelh_ps(ta_hi, ta_hi)));
+  }
+  Terms8 k;
+  transpose3(e1[0], e1[1], e1[2], e1[3], k.e1x, k.e1y, k.e1z);
+  transpose3(e2[0], e2[1], e2[2], e2[3], k.e2x, k.e2y, k.e2z);
+  transpose4(st[0], st[1], st[2], st[3]);
+  k.s1 = st[0];
+  k.t1 = st[1];
+  k.s2 = st[2];
+  k.t2 = st[3];
+  return k;
+}
+
 OFX_AVX void avx_triangles(const TangentJob &job, size_t first, size_t end) {
   const float *__restrict pos = job.positions;
   const float *__restrict uv = job.coords;
   const int32_t *__restrict tri = job.triangles + 3 * first;
   float *__restrict sums = job.sums;
-  const __m256 mask = pair(xyz_mask(), xyz_mask());
-  for (size_t j = first; j < end; ++j, tri += 3) {
-    const size_t ia = static_cast<size_t>(tri[0]), ib = static_cast<size_t>(tri[1]), ic = static_cast<size_t>(tri[2]);
-    prefetch_ahead(job, tri, j);
-    const TriangleTerms k = triangle_terms(pos, uv, ia, ib, ic);
-    // Low half sdir = (t2 e1 - t1 e2) r, high half tdir = (s1 e2 - s2 e1) r.
-    const __m256 e = pair(k.e1, k.e2), e_swapped = pair(k.e2, k.e1);
-    const __m256 dir = _mm256_and_ps(
-        _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(pair(k.t2, k.s1), e), _mm256_mul_ps(pair(k.t1, k.s2), e_swapped)),
-                      pair(k.r, k.r)),
-        mask);
-    for (const size_t v : {ia, ib, ic}) {
-      float *at = sums + kSumFloats * v;
-      _mm256_store_ps(at, _mm256_add_ps(_mm256_load_ps(at), dir));
+  const __m128i last = _mm_set1_epi32(static_cast<int32_t>(job.vertices - 1));
+  const __m256 zero = _mm256_setzero_ps();
+  size_t j = first;
+  for (; j + 8 <= end; j += 8, tri += 24) {
+    // A group that uses the last vertex goes one triangle at a time.
+    __m128i hit = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(tri)), last);
+    for (int i = 4; i < 24; i += 4)
+      hit = _mm_or_si128(hit, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(tri + i)), last));
+    if (_mm_movemask_epi8(hit) != 0) {
+      for (int t = 0; t < 8; ++t) avx_triangle(job, tri + 3 * t, j + size_t(t));
+      continue;
+    }
+    if (j + 64 < job.triangleCount) {
+      // The vertices the triangles 64 ahead list last (in a mesh whose
+      // triangles go in rows, those of the row not read yet), and the
+      // triangles 256 ahead: the hardware prefetchers stop at 4 KB pages.
+      for (const int t : {3 * 64 + 2, 3 * 68 + 2}) {
+        const size_t f = static_cast<size_t>(tri[t]);
+        _mm_prefetch(reinterpret_cast<const char *>(pos + 3 * f), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char *>(uv + 3 * f), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char *>(sums + kSumFloats * f), _MM_HINT_T0);
+      }
+      if (j + 256 < job.triangleCount) _mm_prefetch(reinterpret_cast<const char *>(tri + 3 * 256), _MM_HINT_T0);
+    }
+    const Terms8 k = terms8(pos, uv, tri);
+    const __m256 r =
+        _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_sub_ps(_mm256_mul_ps(k.s1, k.t2), _mm256_mul_ps(k.s2, k.t1)));
+    __m256 sx = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(k.t2, k.e1x), _mm256_mul_ps(k.t1, k.e2x)), r);
+    __m256 sy = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(k.t2, k.e1y), _mm256_mul_ps(k.t1, k.e2y)), r);
+    __m256 sz = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(k.t2, k.e1z), _mm256_mul_ps(k.t1, k.e2z)), r);
+    __m256 tx = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(k.s1, k.e2x), _mm256_mul_ps(k.s2, k.e1x)), r);
+    __m256 ty = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(k.s1, k.e2y), _mm256_mul_ps(k.s2, k.e1y)), r);
+    __m256 tz = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(k.s1, k.e2z), _mm256_mul_ps(k.s2, k.e1z)), r);
+    // Back to one triangle per 128-bit row, with a zero fourth lane (the
+    // sums' padding stays 0 even where r is infinite).
+    __m256 sw = zero, tw = zero;
+    transpose4(sx, sy, sz, sw);
+    transpose4(tx, ty, tz, tw);
+    const __m256 dirs[8] = {
+        _mm256_permute2f128_ps(sx, tx, 0x20), _mm256_permute2f128_ps(sy, ty, 0x20),
+        _mm256_permute2f128_ps(sz, tz, 0x20), _mm256_permute2f128_ps(sw, tw, 0x20),
+        _mm256_permute2f128_ps(sx, tx, 0x31), _mm256_permute2f128_ps(sy, ty, 0x31),
+        _mm256_permute2f128_ps(sz, tz, 0x31), _mm256_permute2f128_ps(sw, tw, 0x31),
+    };
+    for (int t = 0; t < 8; ++t) {
+      for (int c = 0; c < 3; ++c) {
+        float *at = sums + kSumFloats * static_cast<size_t>(tri[3 * t + c]);
+        _mm256_store_ps(at, _mm256_add_ps(_mm256_load_ps(at), dirs[t]));
+      }
     }
   }
+  for (; j < end; ++j, tri += 3) avx_triangle(job, tri, j);
 }
 
 OFX_AVX void avx_vertices(const TangentJob &job, size_t first, size_t end) {
