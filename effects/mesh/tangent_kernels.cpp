@@ -278,13 +278,50 @@ OFX_AVX_INLINE Terms8 terms8(const float *pos, const float *uv, const int32_t *t
   return k;
 }
 
+// The eight triangles' directions, one triangle per register: sdir in the
+// low half, tdir in the high one, each with a zero fourth lane (the sums'
+// padding stays 0 even where r is infinite).
+OFX_AVX_INLINE void group_directions(const float *pos, const float *uv, const int32_t *tri, __m256 *dirs) {
+  const Terms8 k = terms8(pos, uv, tri);
+  const __m256 r =
+      _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_sub_ps(_mm256_mul_ps(k.s1, k.t2), _mm256_mul_ps(k.s2, k.t1)));
+  __m256 sx = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(k.t2, k.e1x), _mm256_mul_ps(k.t1, k.e2x)), r);
+  __m256 sy = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(k.t2, k.e1y), _mm256_mul_ps(k.t1, k.e2y)), r);
+  __m256 sz = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(k.t2, k.e1z), _mm256_mul_ps(k.t1, k.e2z)), r);
+  __m256 tx = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(k.s1, k.e2x), _mm256_mul_ps(k.s2, k.e1x)), r);
+  __m256 ty = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(k.s1, k.e2y), _mm256_mul_ps(k.s2, k.e1y)), r);
+  __m256 tz = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(k.s1, k.e2z), _mm256_mul_ps(k.s2, k.e1z)), r);
+  __m256 sw = _mm256_setzero_ps(), tw = _mm256_setzero_ps();
+  transpose4(sx, sy, sz, sw);
+  transpose4(tx, ty, tz, tw);
+  dirs[0] = _mm256_permute2f128_ps(sx, tx, 0x20);
+  dirs[1] = _mm256_permute2f128_ps(sy, ty, 0x20);
+  dirs[2] = _mm256_permute2f128_ps(sz, tz, 0x20);
+  dirs[3] = _mm256_permute2f128_ps(sw, tw, 0x20);
+  dirs[4] = _mm256_permute2f128_ps(sx, tx, 0x31);
+  dirs[5] = _mm256_permute2f128_ps(sy, ty, 0x31);
+  dirs[6] = _mm256_permute2f128_ps(sz, tz, 0x31);
+  dirs[7] = _mm256_permute2f128_ps(sw, tw, 0x31);
+}
+
+// Adds a group's directions to its corners' sums, triangle by triangle.
+OFX_AVX_INLINE void add_group(float *sums, const int32_t *tri, const __m256 *dirs) {
+  for (int t = 0; t < 8; ++t) {
+    for (int c = 0; c < 3; ++c) {
+      float *at = sums + kSumFloats * static_cast<size_t>(tri[3 * t + c]);
+      _mm256_store_ps(at, _mm256_add_ps(_mm256_load_ps(at), dirs[t]));
+    }
+  }
+}
+
 OFX_AVX void avx_triangles(const TangentJob &job, size_t first, size_t end) {
   const float *__restrict pos = job.positions;
   const float *__restrict uv = job.coords;
   const int32_t *__restrict tri = job.triangles + 3 * first;
   float *__restrict sums = job.sums;
   const __m128i last = _mm_set1_epi32(static_cast<int32_t>(job.vertices - 1));
-  const __m256 zero = _mm256_setzero_ps();
+  __m256 dirs[8];
+  const int32_t *pending = nullptr;  // the group whose dirs wait to be added
   size_t j = first;
   for (; j + 8 <= end; j += 8, tri += 24) {
     // A group that uses the last vertex goes one triangle at a time.
@@ -292,6 +329,8 @@ OFX_AVX void avx_triangles(const TangentJob &job, size_t first, size_t end) {
     for (int i = 4; i < 24; i += 4)
       hit = _mm_or_si128(hit, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(tri + i)), last));
     if (_mm_movemask_epi8(hit) != 0) {
+      if (pending != nullptr) add_group(sums, pending, dirs);
+      pending = nullptr;
       for (int t = 0; t < 8; ++t) avx_triangle(job, tri + 3 * t, j + size_t(t));
       continue;
     }
@@ -307,33 +346,15 @@ OFX_AVX void avx_triangles(const TangentJob &job, size_t first, size_t end) {
       }
       if (j + 256 < job.triangleCount) _mm_prefetch(reinterpret_cast<const char *>(tri + 3 * 256), _MM_HINT_T0);
     }
-    const Terms8 k = terms8(pos, uv, tri);
-    const __m256 r =
-        _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_sub_ps(_mm256_mul_ps(k.s1, k.t2), _mm256_mul_ps(k.s2, k.t1)));
-    __m256 sx = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(k.t2, k.e1x), _mm256_mul_ps(k.t1, k.e2x)), r);
-    __m256 sy = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(k.t2, k.e1y), _mm256_mul_ps(k.t1, k.e2y)), r);
-    __m256 sz = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(k.t2, k.e1z), _mm256_mul_ps(k.t1, k.e2z)), r);
-    __m256 tx = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(k.s1, k.e2x), _mm256_mul_ps(k.s2, k.e1x)), r);
-    __m256 ty = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(k.s1, k.e2y), _mm256_mul_ps(k.s2, k.e1y)), r);
-    __m256 tz = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(k.s1, k.e2z), _mm256_mul_ps(k.s2, k.e1z)), r);
-    // Back to one triangle per 128-bit row, with a zero fourth lane (the
-    // sums' padding stays 0 even where r is infinite).
-    __m256 sw = zero, tw = zero;
-    transpose4(sx, sy, sz, sw);
-    transpose4(tx, ty, tz, tw);
-    const __m256 dirs[8] = {
-        _mm256_permute2f128_ps(sx, tx, 0x20), _mm256_permute2f128_ps(sy, ty, 0x20),
-        _mm256_permute2f128_ps(sz, tz, 0x20), _mm256_permute2f128_ps(sw, tw, 0x20),
-        _mm256_permute2f128_ps(sx, tx, 0x31), _mm256_permute2f128_ps(sy, ty, 0x31),
-        _mm256_permute2f128_ps(sz, tz, 0x31), _mm256_permute2f128_ps(sw, tw, 0x31),
-    };
-    for (int t = 0; t < 8; ++t) {
-      for (int c = 0; c < 3; ++c) {
-        float *at = sums + kSumFloats * static_cast<size_t>(tri[3 * t + c]);
-        _mm256_store_ps(at, _mm256_add_ps(_mm256_load_ps(at), dirs[t]));
-      }
-    }
+    __m256 next[8];
+    group_directions(pos, uv, tri, next);
+    // The group before is added only now: its sums wait on nothing this
+    // group computes, so the two overlap.
+    if (pending != nullptr) add_group(sums, pending, dirs);
+    for (int t = 0; t < 8; ++t) dirs[t] = next[t];
+    pending = tri;
   }
+  if (pending != nullptr) add_group(sums, pending, dirs);
   for (; j < end; ++j, tri += 3) avx_triangle(job, tri, j);
 }
 
