@@ -317,13 +317,14 @@ bool one_load_in_stages(const Case &c, Stages &s) {
   glGenTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, name);
   const auto w = static_cast<int32_t>(plan.width), h = static_cast<int32_t>(plan.height);
-  const bool levels_expected = begin_level0(w, h);
+  const double version = gl_version();
+  const bool levels_expected = begin_level0(w, h, version);
   upload_level0(pixels, w, h);
   s.level0 = ms_since(t0);
 
   t0 = clock_type::now();
   ChainSize chain{};
-  bool held = build_chain(pixels, w, h, chain);
+  bool held = build_chain(pixels, w, h, version, chain);
   if (levels_expected || chain.levels_expected) end_expecting_levels();
   s.glu = ms_since(t0);
 
