@@ -33,7 +33,7 @@ namespace {
 // for the vertices left over after their last full group.
 inline void vertex_step(const TangentJob &job, size_t k) {
   const float *nrm = job.normals + 3 * k;
-  const float *sum = job.sums + kSumFloats * k;
+  const float *sum = job.sums + kSumFloats * (k & job.ring);
   const Vec3 normal{nrm[0], nrm[1], nrm[2]};
   const Vec3 t{sum[0], sum[1], sum[2]};
   const Vec3 b{sum[4], sum[5], sum[6]};
@@ -67,7 +67,7 @@ void plain_triangles(const TangentJob &job, size_t first, size_t end) {
       dir[4 + i] = (s1 * e2[i] - s2 * e1[i]) * r;
     }
     for (const size_t v : {ia, ib, ic}) {
-      float *at = sums + kSumFloats * v;
+      float *at = sums + kSumFloats * (v & job.ring);
       for (int i = 0; i < 8; ++i) at[i] += dir[i];
     }
   }
@@ -122,7 +122,7 @@ OFX_INLINE void prefetch_ahead(const TangentJob &job, const int32_t *tri, size_t
   const size_t f = static_cast<size_t>(tri[3 * 64 + 2]);
   _mm_prefetch(reinterpret_cast<const char *>(job.positions + 3 * f), _MM_HINT_T0);
   _mm_prefetch(reinterpret_cast<const char *>(job.coords + 3 * f), _MM_HINT_T0);
-  _mm_prefetch(reinterpret_cast<const char *>(job.sums + kSumFloats * f), _MM_HINT_T0);
+  _mm_prefetch(reinterpret_cast<const char *>(job.sums + kSumFloats * (f & job.ring)), _MM_HINT_T0);
   if (j + 256 < job.triangleCount) _mm_prefetch(reinterpret_cast<const char *>(tri + 3 * 256), _MM_HINT_T0);
 }
 
@@ -153,7 +153,7 @@ void sse2_triangles(const TangentJob &job, size_t first, size_t end) {
     const __m128 sdir = _mm_and_ps(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(k.t2, k.e1), _mm_mul_ps(k.t1, k.e2)), k.r), mask);
     const __m128 tdir = _mm_and_ps(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(k.s1, k.e2), _mm_mul_ps(k.s2, k.e1)), k.r), mask);
     for (const size_t v : {ia, ib, ic}) {
-      float *at = sums + kSumFloats * v;
+      float *at = sums + kSumFloats * (v & job.ring);
       _mm_store_ps(at, _mm_add_ps(_mm_load_ps(at), sdir));
       _mm_store_ps(at + 4, _mm_add_ps(_mm_load_ps(at + 4), tdir));
     }
@@ -168,7 +168,7 @@ void sse2_vertices(const TangentJob &job, size_t first, size_t end) {
     if (k + 256 < job.vertices) _mm_prefetch(reinterpret_cast<const char *>(job.normals + 3 * (k + 256)), _MM_HINT_T0);
     __m128 nx, ny, nz;
     load_xyz4(job.normals + 3 * k, nx, ny, nz);
-    const float *s = sums + kSumFloats * k;
+    const float *s = sums + kSumFloats * (k & job.ring);  // a group never straddles the ring's end
     __m128 tx = _mm_load_ps(s), ty = _mm_load_ps(s + 8), tz = _mm_load_ps(s + 16), tw = _mm_load_ps(s + 24);
     _MM_TRANSPOSE4_PS(tx, ty, tz, tw);
     __m128 bx = _mm_load_ps(s + 4), by = _mm_load_ps(s + 12), bz = _mm_load_ps(s + 20), bw = _mm_load_ps(s + 28);
@@ -237,7 +237,7 @@ OFX_AVX_INLINE void avx_triangle(const TangentJob &job, const int32_t *tri, size
                     pair(k.r, k.r)),
       pair(xyz_mask(), xyz_mask()));
   for (const size_t v : {ia, ib, ic}) {
-    float *at = job.sums + kSumFloats * v;
+    float *at = job.sums + kSumFloats * (v & job.ring);
     _mm256_store_ps(at, _mm256_add_ps(_mm256_load_ps(at), dir));
   }
 }
@@ -305,10 +305,10 @@ OFX_AVX_INLINE void group_directions(const float *pos, const float *uv, const in
 }
 
 // Adds a group's directions to its corners' sums, triangle by triangle.
-OFX_AVX_INLINE void add_group(float *sums, const int32_t *tri, const __m256 *dirs) {
+OFX_AVX_INLINE void add_group(float *sums, size_t ring, const int32_t *tri, const __m256 *dirs) {
   for (int t = 0; t < 8; ++t) {
     for (int c = 0; c < 3; ++c) {
-      float *at = sums + kSumFloats * static_cast<size_t>(tri[3 * t + c]);
+      float *at = sums + kSumFloats * (static_cast<size_t>(tri[3 * t + c]) & ring);
       _mm256_store_ps(at, _mm256_add_ps(_mm256_load_ps(at), dirs[t]));
     }
   }
@@ -329,7 +329,7 @@ OFX_AVX void avx_triangles(const TangentJob &job, size_t first, size_t end) {
     for (int i = 4; i < 24; i += 4)
       hit = _mm_or_si128(hit, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(tri + i)), last));
     if (_mm_movemask_epi8(hit) != 0) {
-      if (pending != nullptr) add_group(sums, pending, dirs);
+      if (pending != nullptr) add_group(sums, job.ring, pending, dirs);
       pending = nullptr;
       for (int t = 0; t < 8; ++t) avx_triangle(job, tri + 3 * t, j + size_t(t));
       continue;
@@ -342,7 +342,7 @@ OFX_AVX void avx_triangles(const TangentJob &job, size_t first, size_t end) {
         const size_t f = static_cast<size_t>(tri[t]);
         _mm_prefetch(reinterpret_cast<const char *>(pos + 3 * f), _MM_HINT_T0);
         _mm_prefetch(reinterpret_cast<const char *>(uv + 3 * f), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char *>(sums + kSumFloats * f), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char *>(sums + kSumFloats * (f & job.ring)), _MM_HINT_T0);
       }
       if (j + 256 < job.triangleCount) _mm_prefetch(reinterpret_cast<const char *>(tri + 3 * 256), _MM_HINT_T0);
     }
@@ -350,11 +350,11 @@ OFX_AVX void avx_triangles(const TangentJob &job, size_t first, size_t end) {
     group_directions(pos, uv, tri, next);
     // The group before is added only now: its sums wait on nothing this
     // group computes, so the two overlap.
-    if (pending != nullptr) add_group(sums, pending, dirs);
+    if (pending != nullptr) add_group(sums, job.ring, pending, dirs);
     for (int t = 0; t < 8; ++t) dirs[t] = next[t];
     pending = tri;
   }
-  if (pending != nullptr) add_group(sums, pending, dirs);
+  if (pending != nullptr) add_group(sums, job.ring, pending, dirs);
   for (; j < end; ++j, tri += 3) avx_triangle(job, tri, j);
 }
 
@@ -375,7 +375,7 @@ OFX_AVX void avx_vertices(const TangentJob &job, size_t first, size_t end) {
     const __m256 ny = _mm256_shuffle_ps(nyz, nxy, _MM_SHUFFLE(3, 1, 2, 0));
     const __m256 nz = _mm256_shuffle_ps(nyz, m2, _MM_SHUFFLE(3, 0, 3, 1));
 
-    const float *s = sums + kSumFloats * k;
+    const float *s = sums + kSumFloats * (k & job.ring);  // a group never straddles the ring's end
     __m256 tx, ty, tz, bx, by, bz;
     transpose3(pair(_mm_load_ps(s), _mm_load_ps(s + 32)), pair(_mm_load_ps(s + 8), _mm_load_ps(s + 40)),
                pair(_mm_load_ps(s + 16), _mm_load_ps(s + 48)), pair(_mm_load_ps(s + 24), _mm_load_ps(s + 56)), tx, ty,
