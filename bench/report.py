@@ -36,7 +36,9 @@ import sys
 # A measure is a benchmark's name (its time per iteration) or
 # "benchmark:counter" (a counter in nanoseconds that it reports).
 # The host's own code for the same texture (bench_texture_load.cpp): the same
-# work, against which every Texture_Load row has its goal. A power-of-two JPEG
+# work, against which every Texture_Load row has its goal: the library does
+# more (the checks, the colour key, the half turn) and still costs at most
+# 0.95 of it. A power-of-two JPEG
 # has none against FreeImage_Load alone: level 0 and GLU's chain, which the
 # loader must make, take about as long as the decode itself.
 HOST_GL_LOAD = ("FreeImage_Load, FreeImage_ConvertTo32Bits and gluBuild2DMipmaps from the host, "
@@ -169,21 +171,21 @@ ROWS = [
     ("Texture_Load, photo-like 1000x700 PNG, RGB (GLU's size: 1024x512)", "bench_texture_load",
      "BM_Load/png_1000x700_rgb:lib_ns", "BM_Load/png_1000x700_rgb:ref_ns", "FreeImage_Load of the same file", 1.45),
     ("Texture_Load, photo-like 1024x1024 JPEG, RGB", "bench_texture_load", "BM_LoadBesideHost/jpeg_1024_rgb:lib_ns",
-     "BM_LoadBesideHost/jpeg_1024_rgb:ref_ns", HOST_GL_LOAD, 1.0),
+     "BM_LoadBesideHost/jpeg_1024_rgb:ref_ns", HOST_GL_LOAD, 0.95),
     ("Texture_Load, photo-like 2048x2048 JPEG, RGB", "bench_texture_load", "BM_LoadBesideHost/jpeg_2048_rgb:lib_ns",
-     "BM_LoadBesideHost/jpeg_2048_rgb:ref_ns", HOST_GL_LOAD, 1.0),
+     "BM_LoadBesideHost/jpeg_2048_rgb:ref_ns", HOST_GL_LOAD, 0.95),
     ("Texture_Load, photo-like 1000x700 JPEG, RGB", "bench_texture_load", "BM_LoadBesideHost/jpeg_1000x700_rgb:lib_ns",
-     "BM_LoadBesideHost/jpeg_1000x700_rgb:ref_ns", HOST_GL_LOAD, 1.0),
+     "BM_LoadBesideHost/jpeg_1000x700_rgb:ref_ns", HOST_GL_LOAD, 0.95),
     ("Texture_Load, photo-like 1024x1024 PNG, RGB", "bench_texture_load", "BM_LoadBesideHost/png_1024_rgb:lib_ns",
-     "BM_LoadBesideHost/png_1024_rgb:ref_ns", HOST_GL_LOAD, 1.0),
+     "BM_LoadBesideHost/png_1024_rgb:ref_ns", HOST_GL_LOAD, 0.95),
     ("Texture_Load, photo-like 1024x1024 PNG, RGBA", "bench_texture_load", "BM_LoadBesideHost/png_1024_rgba:lib_ns",
-     "BM_LoadBesideHost/png_1024_rgba:ref_ns", HOST_GL_LOAD, 1.0),
+     "BM_LoadBesideHost/png_1024_rgba:ref_ns", HOST_GL_LOAD, 0.95),
     ("Texture_Load, photo-like 2048x2048 PNG, RGB", "bench_texture_load", "BM_LoadBesideHost/png_2048_rgb:lib_ns",
-     "BM_LoadBesideHost/png_2048_rgb:ref_ns", HOST_GL_LOAD, 1.0),
+     "BM_LoadBesideHost/png_2048_rgb:ref_ns", HOST_GL_LOAD, 0.95),
     ("Texture_Load, photo-like 2048x2048 PNG, RGBA", "bench_texture_load", "BM_LoadBesideHost/png_2048_rgba:lib_ns",
-     "BM_LoadBesideHost/png_2048_rgba:ref_ns", HOST_GL_LOAD, 1.0),
+     "BM_LoadBesideHost/png_2048_rgba:ref_ns", HOST_GL_LOAD, 0.95),
     ("Texture_Load, photo-like 1000x700 PNG, RGB", "bench_texture_load", "BM_LoadBesideHost/png_1000x700_rgb:lib_ns",
-     "BM_LoadBesideHost/png_1000x700_rgb:ref_ns", HOST_GL_LOAD, 1.0),
+     "BM_LoadBesideHost/png_1000x700_rgb:ref_ns", HOST_GL_LOAD, 0.95),
 ]
 
 # Goals that hold on one processor and not necessarily on another of the same
