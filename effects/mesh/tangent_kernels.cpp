@@ -334,9 +334,9 @@ OFX_AVX void avx_triangles(const TangentJob &job, size_t first, size_t end) {
       for (int t = 0; t < 8; ++t) avx_triangle(job, tri + 3 * t, j + size_t(t));
       continue;
     }
-    if (j + 64 < job.triangleCount) {
-      // The vertices the triangles 64 ahead list last (in a mesh whose
-      // triangles go in rows, those of the row not read yet), and the
+    if (j + 68 < job.triangleCount) {
+      // The vertices that triangles 64 and 68 ahead list last (in a mesh
+      // whose triangles go in rows, those of the row not read yet), and the
       // triangles 256 ahead: the hardware prefetchers stop at 4 KB pages.
       for (const int t : {3 * 64 + 2, 3 * 68 + 2}) {
         const size_t f = static_cast<size_t>(tri[t]);
