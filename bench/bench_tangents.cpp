@@ -1,12 +1,17 @@
 // Tangent generation on a welded, gently curved grid, single-threaded, at
-// 0.25M, 1M and 4M triangles. The reference is the plain scalar generation
-// that the library must match bit for bit (tests/support/tangent_reference),
-// given its scratch and output once so that only the arithmetic is timed; the
-// library is timed through its export, repeating the generation of one
-// surface as a host does after changing its arrays. Assimp's tangent
-// post-process (aiProcess_CalcTangentSpace) is what a user might pick
-// instead: different work (it projects and smooths per face corner), shown
-// as context; its import is not timed.
+// 0.25M, 1M, 4M and 16M triangles, the library through its export (one
+// surface generated again and again, as a host does after changing its
+// arrays) beside two references in the same loop (bench_support.h):
+// - the tight scalar loop of the same steps with the same roundings
+//   (tests/support/tangent_reference), given its scratch and output once;
+// - the floor: the generation's input bytes (positions, normals, coordinates,
+//   triangles) each read once, and its output bytes written once, with the
+//   widest loads and stores this processor has: what moving the bytes costs.
+// Both check their work first: the scalar loop's tangents equal the
+// library's bit for bit. Assimp's tangent post-process
+// (aiProcess_CalcTangentSpace) is what a user might pick instead: different
+// work (it projects and smooths per face corner), shown as context; its
+// import is not timed.
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -20,6 +25,9 @@
 #include <string>
 #include <vector>
 
+#include <immintrin.h>
+
+#include "bench_support.h"
 #include "fx.h"
 #include "tangent_reference.h"
 
@@ -89,9 +97,6 @@ intptr_t addr(const void *p) { return reinterpret_cast<intptr_t>(p); }
 
 using Clock = std::chrono::steady_clock;
 
-// Assimp's nanoseconds per triangle, by grid size, for the ratio.
-std::map<int, double> assimp_ns_per_triangle;
-
 void BM_AssimpCalcTangentSpace(benchmark::State &state) {
   const Grid &g = grid(int(state.range(0)));
   const std::string text = g.ply();
@@ -117,7 +122,6 @@ void BM_AssimpCalcTangentSpace(benchmark::State &state) {
   }
   if (mesh->mTangents == nullptr) state.SkipWithError("Assimp made no tangents");
   const double per = seconds * 1e9 / (double(state.iterations()) * g.triangle_count());
-  assimp_ns_per_triangle[g.w] = per;
   state.counters["triangles"] = g.triangle_count();
   state.counters["ns_per_triangle"] = per;
 }
@@ -127,77 +131,122 @@ reference::TangentMesh mesh_of(const Grid &g) {
           g.tris.data(),  size_t(g.vertex_count()), size_t(g.triangle_count())};
 }
 
-// The reference's nanoseconds per triangle, by grid size, for the ratio.
-std::map<int, double> reference_ns_per_triangle;
-
-void BM_ScalarReference(benchmark::State &state) {
-  const Grid &g = grid(int(state.range(0)));
-  const reference::TangentMesh mesh = mesh_of(g);
-  std::vector<float> sums(6 * mesh.vertices), out(4 * mesh.vertices);
-  double seconds = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    reference::tangents(mesh, sums.data(), out.data());
-    const double t = std::chrono::duration<double>(Clock::now() - t0).count();
-    state.SetIterationTime(t);
-    seconds += t;
-  }
-  benchmark::DoNotOptimize(out.data());
-  const double per = seconds * 1e9 / (double(state.iterations()) * g.triangle_count());
-  reference_ns_per_triangle[g.w] = per;
-  state.counters["triangles"] = g.triangle_count();
-  state.counters["ns_per_triangle"] = per;
-}
-
-void BM_SurfaceGenTangents(benchmark::State &state) {
-  const Grid &g = grid(int(state.range(0)));
+// A surface over the grid's arrays whose tangents are checked against the
+// scalar loop's, or 0 when they differ (the timing would then mean nothing).
+ofx_handle checked_surface(const Grid &g, std::vector<float> &sums, std::vector<float> &out) {
   const ofx_handle s = fx::Surface_Make();
   fx::Surface_SetVerts(s, addr(g.verts.data()), g.vertex_count());
   fx::Surface_SetTris(s, addr(g.tris.data()), g.triangle_count());
   fx::Surface_SetNormals(s, addr(g.normals.data()));
   fx::Surface_SetCoords(s, addr(g.coords.data()), 0);
-  // The timing means nothing unless the library did the reference's work.
-  {
-    const reference::TangentMesh mesh = mesh_of(g);
-    std::vector<float> sums(6 * mesh.vertices), want(4 * mesh.vertices);
-    reference::tangents(mesh, sums.data(), want.data());
-    fx::Surface_GenTangents(s);
-    const void *got = reinterpret_cast<const void *>(fx::Surface_GetTangents(s));
-    if (got == nullptr || std::memcmp(got, want.data(), want.size() * sizeof(float)) != 0) {
-      state.SkipWithError("the library's tangents differ from the reference's");
-      return;
-    }
-  }
-  double seconds = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    fx::Surface_GenTangents(s);
-    const double t = std::chrono::duration<double>(Clock::now() - t0).count();
-    state.SetIterationTime(t);
-    seconds += t;
-  }
-  benchmark::DoNotOptimize(fx::Surface_GetTangents(s));
-  const double per = seconds * 1e9 / (double(state.iterations()) * g.triangle_count());
-  state.counters["triangles"] = g.triangle_count();
-  state.counters["ns_per_triangle"] = per;
-  if (auto it = reference_ns_per_triangle.find(g.w); it != reference_ns_per_triangle.end()) {
-    state.counters["x_of_reference"] = per / it->second;
-  }
-  if (auto it = assimp_ns_per_triangle.find(g.w); it != assimp_ns_per_triangle.end()) {
-    state.counters["x_faster_than_assimp"] = it->second / per;
-  }
+  sums.assign(6 * size_t(g.vertex_count()), 0.0f);
+  out.assign(4 * size_t(g.vertex_count()), 0.0f);
+  reference::tangents(mesh_of(g), sums.data(), out.data());
+  fx::Surface_GenTangents(s);
+  const void *got = reinterpret_cast<const void *>(fx::Surface_GetTangents(s));
+  if (got == nullptr || std::memcmp(got, out.data(), out.size() * sizeof(float)) != 0) return 0;
+  return s;
 }
 
-// 354^2 x 2 is about 0.25M triangles, 707 about 1M, 1414 about 4M. Each size
-// runs the reference and then the library, so that each pair shares the
-// machine's state; Assimp's import of the largest grid would take minutes.
+void per_triangle(benchmark::State &state, const bench::Times &t, const Grid &g) {
+  bench::report(state, t, double(g.triangle_count()), "_per_triangle");
+  state.counters["triangles"] = g.triangle_count();
+}
+
+void BM_Tangents(benchmark::State &state) {
+  const Grid &g = grid(int(state.range(0)));
+  std::vector<float> sums, out;
+  const ofx_handle s = checked_surface(g, sums, out);
+  if (s == 0) {
+    state.SkipWithError("the library's tangents differ from the scalar loop's");
+    return;
+  }
+  const reference::TangentMesh mesh = mesh_of(g);
+  const bench::Times t = bench::alternate(
+      state, [&] { fx::Surface_GenTangents(s); },
+      [&] {
+        reference::tangents(mesh, sums.data(), out.data());
+        benchmark::ClobberMemory();
+      });
+  per_triangle(state, t, g);
+}
+
+// Reads n floats as a host's fastest loop would, into a sum the compiler
+// cannot drop: eight 32-byte loads a step with AVX, four 16-byte ones without.
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("avx"))) float read_avx(const float *p, size_t n) {
+  __m256 a = _mm256_setzero_ps(), b = a, c = a, d = a;
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    a = _mm256_add_ps(a, _mm256_loadu_ps(p + i));
+    b = _mm256_add_ps(b, _mm256_loadu_ps(p + i + 8));
+    c = _mm256_add_ps(c, _mm256_loadu_ps(p + i + 16));
+    d = _mm256_add_ps(d, _mm256_loadu_ps(p + i + 24));
+  }
+  float lanes[8];
+  _mm256_storeu_ps(lanes, _mm256_add_ps(_mm256_add_ps(a, b), _mm256_add_ps(c, d)));
+  float sum = 0;
+  for (const float l : lanes) sum += l;
+  for (; i < n; ++i) sum += p[i];
+  _mm256_zeroupper();
+  return sum;
+}
+#endif
+
+float read_sse(const float *p, size_t n) {
+  __m128 a = _mm_setzero_ps(), b = a, c = a, d = a;
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    a = _mm_add_ps(a, _mm_loadu_ps(p + i));
+    b = _mm_add_ps(b, _mm_loadu_ps(p + i + 4));
+    c = _mm_add_ps(c, _mm_loadu_ps(p + i + 8));
+    d = _mm_add_ps(d, _mm_loadu_ps(p + i + 12));
+  }
+  float lanes[4];
+  _mm_storeu_ps(lanes, _mm_add_ps(_mm_add_ps(a, b), _mm_add_ps(c, d)));
+  float sum = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+  for (; i < n; ++i) sum += p[i];
+  return sum;
+}
+
+float read_all(const float *p, size_t n) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (__builtin_cpu_supports("avx")) return read_avx(p, n);
+#endif
+  return read_sse(p, n);
+}
+
+void BM_TangentsFloor(benchmark::State &state) {
+  const Grid &g = grid(int(state.range(0)));
+  std::vector<float> sums, out;
+  const ofx_handle s = checked_surface(g, sums, out);
+  if (s == 0) {
+    state.SkipWithError("the library's tangents differ from the scalar loop's");
+    return;
+  }
+  const size_t n = size_t(g.vertex_count()), m = size_t(g.triangle_count());
+  // The output's bytes written once: glibc's memset, which streams past the
+  // caches where the size calls for it.
+  std::vector<float> written(4 * n);
+  float seen = 0;
+  const bench::Times t = bench::alternate(
+      state, [&] { fx::Surface_GenTangents(s); },
+      [&] {
+        seen += read_all(g.verts.data(), 3 * n) + read_all(g.normals.data(), 3 * n) + read_all(g.coords.data(), 3 * n) +
+                read_all(reinterpret_cast<const float *>(g.tris.data()), 3 * m);
+        std::memset(written.data(), 0, written.size() * sizeof(float));
+        benchmark::ClobberMemory();
+      });
+  benchmark::DoNotOptimize(seen);
+  per_triangle(state, t, g);
+  state.counters["bytes_per_triangle"] = double(36 * n + 12 * m + 16 * n) / double(m);
+}
+
+// 354^2 x 2 is about 0.25M triangles, 707 about 1M, 1414 about 4M, 2828
+// about 16M. Assimp's import of the larger grids would take minutes.
 BENCHMARK(BM_AssimpCalcTangentSpace)->Arg(354)->Arg(707)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_ScalarReference)->Arg(354)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
-BENCHMARK(BM_SurfaceGenTangents)->Arg(354)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
-BENCHMARK(BM_ScalarReference)->Arg(707)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
-BENCHMARK(BM_SurfaceGenTangents)->Arg(707)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
-BENCHMARK(BM_ScalarReference)->Arg(1414)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
-BENCHMARK(BM_SurfaceGenTangents)->Arg(1414)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_Tangents)->Arg(354)->Arg(707)->Arg(1414)->Arg(2828)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_TangentsFloor)->Arg(354)->Arg(707)->Arg(1414)->Arg(2828)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 }  // namespace
 

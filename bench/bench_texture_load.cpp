@@ -139,26 +139,92 @@ bool freeimage_load(const Case &c) {
 }
 
 // What a host that loads with FreeImage and GLU itself writes to make the
-// same texture: the file's bitmap in 32 bits, then GLU's whole chain from it
-// (GLU rescales sizes that are not its power of two), in a new texture.
-bool host_gl_load(const Case &c) {
+// same texture, and no more: the file's bitmap in 32 bits (a 32-bit one as
+// it is), then one gluBuild2DMipmaps straight from FreeImage's BGRA rows
+// (GL takes that order, and GLU rescales sizes that are not its power of
+// two), in a new texture. Level 0 is uploaded once, by GLU; FreeImage's rows
+// are 4-byte aligned, which GL's default unpack alignment already reads.
+// `check`, when given, is called with the texture still bound and the
+// bitmap GLU was given.
+template <class Check>
+bool host_gl_load(const Case &c, Check &&check) {
   FIBITMAP *dib = FreeImage_Load(c.format, c.file.c_str(), 0);
   if (dib == nullptr) return false;
   FIBITMAP *bits = FreeImage_GetBPP(dib) == 32 ? dib : FreeImage_ConvertTo32Bits(dib);
   bool built = false;
   if (bits != nullptr) {
     GLuint name = 0;
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     built = gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, static_cast<GLint>(FreeImage_GetWidth(bits)),
                               static_cast<GLint>(FreeImage_GetHeight(bits)), GL_BGRA, GL_UNSIGNED_BYTE,
                               FreeImage_GetBits(bits)) == 0;
+    built = built && check(bits);
     glDeleteTextures(1, &name);
     if (bits != dib) FreeImage_Unload(bits);
   }
   FreeImage_Unload(dib);
   return built;
+}
+
+bool host_gl_load(const Case &c) {
+  return host_gl_load(c, [](FIBITMAP *) { return true; });
+}
+
+GLint bound_level0(GLenum what) {
+  GLint v = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, what, &v);
+  return v;
+}
+
+// Level 0 of the bound texture as RGBA bytes.
+std::vector<uint8_t> bound_texels(GLint width, GLint height) {
+  std::vector<uint8_t> texels(size_t(width) * size_t(height) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  return texels;
+}
+
+// Whether the host's texture is the library's, pixel for pixel, before
+// either is timed: the library's client copy is the host's bitmap turned
+// by 180 degrees (its row y is the bitmap's scanline h - 1 - y, read from
+// the right), with alpha 0 for pure black and 255 for every other colour;
+// GL holds the same level-0 size for both; and where GLU rescales nothing,
+// level 0 itself matches the same way.
+bool same_texture_as_host(const Case &c) {
+  const ofx_handle handle = fx::Texture_Load(c.file.c_str());
+  if (handle == 0) return false;
+  auto *t = reinterpret_cast<ofx::Texture *>(handle);
+  glBindTexture(GL_TEXTURE_2D, t->glTexture);
+  const GLint lib_w = bound_level0(GL_TEXTURE_WIDTH), lib_h = bound_level0(GL_TEXTURE_HEIGHT);
+  const bool pow2 = lib_w == t->width && lib_h == t->height;
+  const std::vector<uint8_t> lib_texels = pow2 ? bound_texels(lib_w, lib_h) : std::vector<uint8_t>();
+  const auto turned = [&](const uint8_t *lib, const uint8_t *bgra_rows, size_t pitch, bool rgba_order) {
+    const size_t w = size_t(t->width), h = size_t(t->height);
+    for (size_t y = 0; y < h; ++y) {
+      for (size_t x = 0; x < w; ++x) {
+        const uint8_t *l = lib + 4 * (y * w + x);
+        const uint8_t *p = bgra_rows + (h - 1 - y) * pitch + 4 * (w - 1 - x);
+        const uint8_t r = rgba_order ? p[0] : p[FI_RGBA_RED], g = rgba_order ? p[1] : p[FI_RGBA_GREEN],
+                      b = rgba_order ? p[2] : p[FI_RGBA_BLUE];
+        if (l[0] != r || l[1] != g || l[2] != b || l[3] != ((r | g | b) == 0 ? 0 : 255)) return false;
+      }
+    }
+    return true;
+  };
+  const bool same = host_gl_load(c, [&](FIBITMAP *bits) {
+    if (FreeImage_GetWidth(bits) != unsigned(t->width) || FreeImage_GetHeight(bits) != unsigned(t->height) ||
+        bound_level0(GL_TEXTURE_WIDTH) != lib_w || bound_level0(GL_TEXTURE_HEIGHT) != lib_h)
+      return false;
+    if (!turned(t->pixels, FreeImage_GetBits(bits), FreeImage_GetPitch(bits), false)) return false;
+    if (!pow2) return true;
+    const std::vector<uint8_t> host_texels = bound_texels(lib_w, lib_h);
+    return turned(lib_texels.data(), host_texels.data(), size_t(lib_w) * 4, true);
+  });
+  glDeleteTextures(1, &t->glTexture);
+  std::free(t->pixels);
+  delete t;
+  return same;
 }
 
 // Pages the process has touched for the first time so far: fresh memory
@@ -193,6 +259,10 @@ void BM_Load(benchmark::State &state, const Case *c) {
 // Texture_Load beside the host's own FreeImage and GLU code for the same
 // texture: what the library costs over doing the same work by hand.
 void BM_LoadBesideHost(benchmark::State &state, const Case *c) {
+  if (!same_texture_as_host(*c)) {
+    state.SkipWithError("the host's texture is not the library's");
+    return;
+  }
   bench::compare(
       state,
       [&] {
@@ -248,13 +318,14 @@ bool one_load_in_stages(const Case &c, Stages &s) {
   glGenTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, name);
   const auto w = static_cast<int32_t>(plan.width), h = static_cast<int32_t>(plan.height);
-  const bool levels_expected = begin_level0(w, h);
+  const double version = gl_version();
+  const bool levels_expected = begin_level0(w, h, version);
   upload_level0(pixels, w, h);
   s.level0 = ms_since(t0);
 
   t0 = clock_type::now();
   ChainSize chain{};
-  bool held = build_chain(pixels, w, h, chain);
+  bool held = build_chain(pixels, w, h, version, chain);
   if (levels_expected || chain.levels_expected) end_expecting_levels();
   s.glu = ms_since(t0);
 

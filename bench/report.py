@@ -2,7 +2,8 @@
 """Prints the benchmark table from Google Benchmark JSON files.
 
     report.py OUT_DIR [--markdown] [--json FILE] [--readme FILE [--force]]
-              [--cpu MODEL] [--cores N] [--load-start L] [--load-end L] [--core K]
+              [--cpu MODEL] [--cpu-family F] [--cpu-model M] [--cores N]
+              [--load-start L] [--load-end L] [--core K]
 
 OUT_DIR holds one directory per run (run-1, run-2, ...), each with one JSON
 file per program; a directory of JSON files without run directories counts as
@@ -13,7 +14,7 @@ its spread is their lowest and highest; the times shown are medians too. goal
 is the largest ratio that meets the target, None for rows shown as context.
 
 The machine options describe where the runs were made: the processor, its
-core count, the one-minute load average when the runs started and ended, and
+family and model numbers (/proc/cpuinfo), its core count, the one-minute load average when the runs started and ended, and
 the core they were pinned to ("none" when they were not). A row whose spread
 reaches across its goal (some runs meet it, others do not) gets a warning on
 standard error: its verdict is the median's, but the machine was not steady
@@ -35,11 +36,17 @@ import sys
 # A measure is a benchmark's name (its time per iteration) or
 # "benchmark:counter" (a counter in nanoseconds that it reports).
 # The host's own code for the same texture (bench_texture_load.cpp): the same
-# work, against which every Texture_Load row has its goal. A power-of-two JPEG
+# work, against which every Texture_Load row has its goal: the library does
+# more (the checks, the colour key, the half turn) and still costs at most
+# 0.95 of it. A power-of-two JPEG
 # has none against FreeImage_Load alone: level 0 and GLU's chain, which the
 # loader must make, take about as long as the decode itself.
 HOST_GL_LOAD = ("FreeImage_Load, FreeImage_ConvertTo32Bits and gluBuild2DMipmaps from the host, "
                 "the same texture by hand")
+
+# Tangent generation's references (bench_tangents.cpp, bench/README.md).
+TIGHT_SCALAR = "tight scalar loop, same steps and roundings"
+TANGENT_FLOOR = "its input bytes read once and its output bytes written once"
 
 ROWS = [
     ("Pixel conversion, 1024x1024 24-bit image", "bench_convert", "BM_ConvertOverFreeImage/24:lib_ns",
@@ -83,19 +90,31 @@ ROWS = [
      "glCopyTexImage2D of the same rectangle from the host", None),
     ("Texture_Grab, 2048x2048", "bench_texture_transfer", "BM_Grab/2048:lib_ns", "BM_Grab/2048:ref_ns",
      "glCopyTexImage2D of the same rectangle from the host", None),
-    ("Surface_GenTangents, 0.25M triangles", "bench_tangents", "BM_SurfaceGenTangents/354",
-     "BM_ScalarReference/354", "scalar reference, same steps", 0.75),
-    ("Surface_GenTangents, 1.0M triangles", "bench_tangents", "BM_SurfaceGenTangents/707",
-     "BM_ScalarReference/707", "scalar reference, same steps", 0.75),
-    ("Surface_GenTangents, 4.0M triangles", "bench_tangents", "BM_SurfaceGenTangents/1414",
-     "BM_ScalarReference/1414", "scalar reference, same steps", 0.75),
+    ("Surface_GenTangents, 0.25M triangles (per triangle)", "bench_tangents", "BM_Tangents/354:lib_ns_per_triangle",
+     "BM_Tangents/354:ref_ns_per_triangle", TIGHT_SCALAR, 0.75),
+    ("Surface_GenTangents, 1.0M triangles (per triangle)", "bench_tangents", "BM_Tangents/707:lib_ns_per_triangle",
+     "BM_Tangents/707:ref_ns_per_triangle", TIGHT_SCALAR, 0.75),
+    ("Surface_GenTangents, 4.0M triangles (per triangle)", "bench_tangents", "BM_Tangents/1414:lib_ns_per_triangle",
+     "BM_Tangents/1414:ref_ns_per_triangle", TIGHT_SCALAR, 0.75),
+    ("Surface_GenTangents, 16M triangles (per triangle)", "bench_tangents", "BM_Tangents/2828:lib_ns_per_triangle",
+     "BM_Tangents/2828:ref_ns_per_triangle", TIGHT_SCALAR, 0.75),
+    ("Surface_GenTangents, 0.25M triangles, beside the floor (per triangle)", "bench_tangents",
+     "BM_TangentsFloor/354:lib_ns_per_triangle", "BM_TangentsFloor/354:ref_ns_per_triangle", TANGENT_FLOOR, 1.5),
+    ("Surface_GenTangents, 1.0M triangles, beside the floor (per triangle)", "bench_tangents",
+     "BM_TangentsFloor/707:lib_ns_per_triangle", "BM_TangentsFloor/707:ref_ns_per_triangle", TANGENT_FLOOR, 1.5),
+    ("Surface_GenTangents, 4.0M triangles, beside the floor (per triangle)", "bench_tangents",
+     "BM_TangentsFloor/1414:lib_ns_per_triangle", "BM_TangentsFloor/1414:ref_ns_per_triangle", TANGENT_FLOOR, 1.5),
+    ("Surface_GenTangents, 16M triangles, beside the floor (per triangle)", "bench_tangents",
+     "BM_TangentsFloor/2828:lib_ns_per_triangle", "BM_TangentsFloor/2828:ref_ns_per_triangle", TANGENT_FLOOR, 1.5),
     ("Surface_GenTangents, cost per triangle at 4M / at 0.25M", "bench_tangents",
-     "BM_SurfaceGenTangents/1414:ns_per_triangle", "BM_SurfaceGenTangents/354:ns_per_triangle",
-     "the same call at 0.25M triangles", 1.15),
-    ("Surface_GenTangents beside Assimp, 0.25M triangles (no goal)", "bench_tangents", "BM_SurfaceGenTangents/354",
-     "BM_AssimpCalcTangentSpace/354", "Assimp CalcTangentSpace: other work, what a user would pick instead", None),
-    ("Surface_GenTangents beside Assimp, 1.0M triangles (no goal)", "bench_tangents", "BM_SurfaceGenTangents/707",
-     "BM_AssimpCalcTangentSpace/707", "Assimp CalcTangentSpace: other work, what a user would pick instead", None),
+     "BM_Tangents/1414:lib_ns_per_triangle", "BM_Tangents/354:lib_ns_per_triangle",
+     "the same call at 0.25M triangles", 1.1),
+    ("Surface_GenTangents beside Assimp, 0.25M triangles (per triangle)", "bench_tangents",
+     "BM_Tangents/354:lib_ns_per_triangle", "BM_AssimpCalcTangentSpace/354:ns_per_triangle",
+     "Assimp CalcTangentSpace: other work, what a user would pick instead", None),
+    ("Surface_GenTangents beside Assimp, 1.0M triangles (per triangle)", "bench_tangents",
+     "BM_Tangents/707:lib_ns_per_triangle", "BM_AssimpCalcTangentSpace/707:ns_per_triangle",
+     "Assimp CalcTangentSpace: other work, what a user would pick instead", None),
     ("PNG check, 1024x1024 RGB photo-like picture", "bench_png_check", "BM_CheckOverDecode/1024/24:lib_ns",
      "BM_CheckOverDecode/1024/24:ref_ns", "FreeImage_LoadFromMemory of the same file", 0.45),
     ("PNG check, 1024x1024 RGBA photo-like picture", "bench_png_check", "BM_CheckOverDecode/1024/32:lib_ns",
@@ -152,22 +171,30 @@ ROWS = [
     ("Texture_Load, photo-like 1000x700 PNG, RGB (GLU's size: 1024x512)", "bench_texture_load",
      "BM_Load/png_1000x700_rgb:lib_ns", "BM_Load/png_1000x700_rgb:ref_ns", "FreeImage_Load of the same file", 1.45),
     ("Texture_Load, photo-like 1024x1024 JPEG, RGB", "bench_texture_load", "BM_LoadBesideHost/jpeg_1024_rgb:lib_ns",
-     "BM_LoadBesideHost/jpeg_1024_rgb:ref_ns", HOST_GL_LOAD, 1.0),
+     "BM_LoadBesideHost/jpeg_1024_rgb:ref_ns", HOST_GL_LOAD, 0.95),
     ("Texture_Load, photo-like 2048x2048 JPEG, RGB", "bench_texture_load", "BM_LoadBesideHost/jpeg_2048_rgb:lib_ns",
-     "BM_LoadBesideHost/jpeg_2048_rgb:ref_ns", HOST_GL_LOAD, 1.0),
+     "BM_LoadBesideHost/jpeg_2048_rgb:ref_ns", HOST_GL_LOAD, 0.95),
     ("Texture_Load, photo-like 1000x700 JPEG, RGB", "bench_texture_load", "BM_LoadBesideHost/jpeg_1000x700_rgb:lib_ns",
-     "BM_LoadBesideHost/jpeg_1000x700_rgb:ref_ns", HOST_GL_LOAD, 1.0),
+     "BM_LoadBesideHost/jpeg_1000x700_rgb:ref_ns", HOST_GL_LOAD, 0.95),
     ("Texture_Load, photo-like 1024x1024 PNG, RGB", "bench_texture_load", "BM_LoadBesideHost/png_1024_rgb:lib_ns",
-     "BM_LoadBesideHost/png_1024_rgb:ref_ns", HOST_GL_LOAD, 1.0),
+     "BM_LoadBesideHost/png_1024_rgb:ref_ns", HOST_GL_LOAD, 0.95),
     ("Texture_Load, photo-like 1024x1024 PNG, RGBA", "bench_texture_load", "BM_LoadBesideHost/png_1024_rgba:lib_ns",
-     "BM_LoadBesideHost/png_1024_rgba:ref_ns", HOST_GL_LOAD, 1.0),
+     "BM_LoadBesideHost/png_1024_rgba:ref_ns", HOST_GL_LOAD, 0.95),
     ("Texture_Load, photo-like 2048x2048 PNG, RGB", "bench_texture_load", "BM_LoadBesideHost/png_2048_rgb:lib_ns",
-     "BM_LoadBesideHost/png_2048_rgb:ref_ns", HOST_GL_LOAD, 1.0),
+     "BM_LoadBesideHost/png_2048_rgb:ref_ns", HOST_GL_LOAD, 0.95),
     ("Texture_Load, photo-like 2048x2048 PNG, RGBA", "bench_texture_load", "BM_LoadBesideHost/png_2048_rgba:lib_ns",
-     "BM_LoadBesideHost/png_2048_rgba:ref_ns", HOST_GL_LOAD, 1.0),
+     "BM_LoadBesideHost/png_2048_rgba:ref_ns", HOST_GL_LOAD, 0.95),
     ("Texture_Load, photo-like 1000x700 PNG, RGB", "bench_texture_load", "BM_LoadBesideHost/png_1000x700_rgb:lib_ns",
-     "BM_LoadBesideHost/png_1000x700_rgb:ref_ns", HOST_GL_LOAD, 1.0),
+     "BM_LoadBesideHost/png_1000x700_rgb:ref_ns", HOST_GL_LOAD, 0.95),
 ]
+
+# Goals that hold on one processor and not necessarily on another of the same
+# instruction set: the table says so beside the goal. Against the scalar
+# loop and the floor the kernel's cost is set by how many vector and scalar
+# operations the core retires a cycle and what its memory delivers to one
+# core; the growth from 0.25M to 4M triangles by how much of the smaller
+# mesh the caches hold (bench/README.md).
+MICROARCHITECTURE = ("bench_tangents",)
 
 README_MAX_LOAD = 2.0
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
@@ -243,7 +270,8 @@ def evaluate(out_dir):
                 libs.append(a)
                 refs.append(b)
                 ratios.append(a / b)
-        row = {"workload": workload, "program": program, "reference": ref_name, "goal": goal, "runs": len(ratios)}
+        row = {"workload": workload, "program": program, "reference": ref_name, "goal": goal, "runs": len(ratios),
+               "goal_depends_on_microarchitecture": goal is not None and program in MICROARCHITECTURE}
         if ratios:
             row["library_ns"] = {"median": statistics.median(libs), "min": min(libs), "max": max(libs)}
             row["reference_ns"] = {"median": statistics.median(refs), "min": min(refs), "max": max(refs)}
@@ -262,6 +290,8 @@ def table(rows):
     lines = []
     for r in rows:
         goal = "no goal" if r["goal"] is None else "<= %g" % r["goal"]
+        if r.get("goal_depends_on_microarchitecture"):
+            goal += " (depends on the microarchitecture)"
         met = "-" if r["goal"] is None else ("yes" if r["met"] else "no")
         if r.get("spread_crosses_goal"):
             met += " (spread crosses)"
@@ -311,7 +341,8 @@ def machine_info():
         v = option(name)
         return None if v is None else float(v)
     cores = option("--cores")
-    return {"cpu": option("--cpu") or "unknown processor", "cores": int(cores) if cores else None,
+    return {"cpu": option("--cpu") or "unknown processor", "cpu_family": option("--cpu-family"),
+            "cpu_model": option("--cpu-model"), "cores": int(cores) if cores else None,
             "load_start": load("--load-start"), "load_end": load("--load-end"),
             "pinned_core": option("--core") or "none"}
 
@@ -322,8 +353,12 @@ def describe(machine, date):
     load = ", ".join("%s %s" % (v, when) for v, when in ((machine["load_start"], "at the start"),
                                                           (machine["load_end"], "at the end")) if v is not None)
     pinned = machine["pinned_core"]
+    family = ", ".join("%s %s" % (what, machine.get(key)) for what, key in (("family", "cpu_family"),
+                                                                           ("model", "cpu_model"))
+                       if machine.get(key))
+    cpu = "%s (%s)" % (machine["cpu"], family) if family else machine["cpu"]
     return "%s, %s, %s; load average %s; %s" % (
-        machine["cpu"], cores, date, load or "unknown",
+        cpu, cores, date, load or "unknown",
         "each program pinned to core %s" % pinned if pinned != "none" else "programs not pinned")
 
 

@@ -32,6 +32,10 @@ def write_runs(out):
             json.dump({"context": {"date": "2026-12-26T10:00:00+00:00"},
                        "benchmarks": [benchmark("BM_UpdateSpawnOrder", spawn),
                                       benchmark("BM_UpdateShuffled", churn)]}, f)
+        with open(os.path.join(run, "bench_tangents.json"), "w") as f:
+            json.dump({"benchmarks": [{"name": "BM_Tangents/354/min_time:1.000", "run_type": "iteration",
+                                       "real_time": 1.0, "time_unit": "ms", "lib_ns_per_triangle": 3.0,
+                                       "ref_ns_per_triangle": 6.0}]}, f)
 
 
 class Report(unittest.TestCase):
@@ -48,7 +52,8 @@ class Report(unittest.TestCase):
         self.dir.cleanup()
 
     def run_report(self, load_start, load_end, *extra):
-        args = [sys.executable, REPORT, self.out, "--cpu", "Test CPU 9000", "--cores", "15",
+        args = [sys.executable, REPORT, self.out, "--cpu", "Test CPU 9000", "--cpu-family", "25", "--cpu-model", "1",
+                "--cores", "15",
                 "--load-start", load_start, "--load-end", load_end, "--core", "14", "--json", self.json,
                 "--readme", self.readme, "--markdown"] + list(extra)
         return subprocess.run(args, capture_output=True, text=True)
@@ -83,13 +88,26 @@ class Report(unittest.TestCase):
     def test_caption_and_json_name_the_machine_and_both_loads(self):
         self.run_report("0.68", "1.07")
         caption = self.readme_text().split("\n")[2]
-        for part in ("One machine's figures", "Test CPU 9000", "15 cores", "2026-12-26", "0.68 at the start",
+        for part in ("One machine's figures", "Test CPU 9000 (family 25, model 1)", "15 cores", "2026-12-26", "0.68 at the start",
                      "1.07 at the end", "core 14", "median of 3 runs", "ratios and their goals"):
             self.assertIn(part, caption)
         with open(self.json) as f:
             machine = json.load(f)["machine"]
-        self.assertEqual(machine, {"cpu": "Test CPU 9000", "cores": 15, "load_start": 0.68, "load_end": 1.07,
-                                   "pinned_core": "14"})
+        self.assertEqual(machine, {"cpu": "Test CPU 9000", "cpu_family": "25", "cpu_model": "1", "cores": 15,
+                                   "load_start": 0.68, "load_end": 1.07, "pinned_core": "14"})
+
+    def test_goals_that_depend_on_the_microarchitecture_say_so(self):
+        r = self.run_report("0.5", "0.5")
+        rows = {line.split(" | ")[0].lstrip("| "): line for line in r.stdout.splitlines()}
+        tangents = "Surface_GenTangents, 0.25M triangles (per triangle)"
+        spawn = "Particle_Update, 50,000 live, spawn order (per particle)"
+        self.assertIn("| 0.500 |", rows[tangents])
+        self.assertIn("| <= 0.75 (depends on the microarchitecture) | yes |", rows[tangents])
+        self.assertIn("| <= 1.1 | yes (spread crosses) |", rows[spawn])
+        with open(self.json) as f:
+            by_name = {row["workload"]: row for row in json.load(f)["rows"]}
+        self.assertTrue(by_name[tangents]["goal_depends_on_microarchitecture"])
+        self.assertFalse(by_name[spawn]["goal_depends_on_microarchitecture"])
 
     def test_a_goal_the_spread_reaches_across_draws_a_warning(self):
         r = self.run_report("0.5", "0.5")

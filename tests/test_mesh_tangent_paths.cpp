@@ -182,7 +182,12 @@ std::vector<MeshCase> cases() {
           {"mirrored coordinates", with_degenerates(grid(61, 29, true), 61 * 29 * 2)},
           {"unused vertices between", spread(grid(44, 40, false))},
           {"a run of unused vertices", joined(grid(64, 64, false), 3001, grid(40, 40, true))},
-          {"four vertices", grid(1, 1, false)}};
+          {"four vertices", grid(1, 1, false)},
+          // Rows long enough that the sums of the few rows in use at once
+          // take a small ring, around which they go several times; then
+          // more unused vertices than the ring holds.
+          {"long rows", with_degenerates(grid(300, 40, true), 7000)},
+          {"long rows, then unused vertices", joined(grid(300, 40, false), 20000, HostMesh{})}};
 }
 
 const char *name(Level l) {

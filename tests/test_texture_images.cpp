@@ -155,6 +155,8 @@ TEST_F(GLTest, LoadedTwoByTwoPictureIsTurnedOnBothAxes) {
         std::find_if(calls.begin(), calls.end(), [](const std::string &s) { return s.rfind("glGetError", 0) == 0; }),
         calls.end())
         << c.file;
+    // One load asks for GL's version once.
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), call("glGetString", GL_VERSION)), 1) << c.file;
     // The chain's depth goes to GL before level 0 (GL_TEXTURE_MAX_LEVEL, taken
     // back once GLU is done), so that GL sizes the storage once.
     calls.resize(std::min<size_t>(calls.size(), 7));

@@ -33,7 +33,7 @@ namespace {
 // for the vertices left over after their last full group.
 inline void vertex_step(const TangentJob &job, size_t k) {
   const float *nrm = job.normals + 3 * k;
-  const float *sum = job.sums + kSumFloats * k;
+  const float *sum = job.sums + kSumFloats * (k & job.ring);
   const Vec3 normal{nrm[0], nrm[1], nrm[2]};
   const Vec3 t{sum[0], sum[1], sum[2]};
   const Vec3 b{sum[4], sum[5], sum[6]};
@@ -67,7 +67,7 @@ void plain_triangles(const TangentJob &job, size_t first, size_t end) {
       dir[4 + i] = (s1 * e2[i] - s2 * e1[i]) * r;
     }
     for (const size_t v : {ia, ib, ic}) {
-      float *at = sums + kSumFloats * v;
+      float *at = sums + kSumFloats * (v & job.ring);
       for (int i = 0; i < 8; ++i) at[i] += dir[i];
     }
   }
@@ -122,7 +122,7 @@ OFX_INLINE void prefetch_ahead(const TangentJob &job, const int32_t *tri, size_t
   const size_t f = static_cast<size_t>(tri[3 * 64 + 2]);
   _mm_prefetch(reinterpret_cast<const char *>(job.positions + 3 * f), _MM_HINT_T0);
   _mm_prefetch(reinterpret_cast<const char *>(job.coords + 3 * f), _MM_HINT_T0);
-  _mm_prefetch(reinterpret_cast<const char *>(job.sums + kSumFloats * f), _MM_HINT_T0);
+  _mm_prefetch(reinterpret_cast<const char *>(job.sums + kSumFloats * (f & job.ring)), _MM_HINT_T0);
   if (j + 256 < job.triangleCount) _mm_prefetch(reinterpret_cast<const char *>(tri + 3 * 256), _MM_HINT_T0);
 }
 
@@ -153,7 +153,7 @@ void sse2_triangles(const TangentJob &job, size_t first, size_t end) {
     const __m128 sdir = _mm_and_ps(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(k.t2, k.e1), _mm_mul_ps(k.t1, k.e2)), k.r), mask);
     const __m128 tdir = _mm_and_ps(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(k.s1, k.e2), _mm_mul_ps(k.s2, k.e1)), k.r), mask);
     for (const size_t v : {ia, ib, ic}) {
-      float *at = sums + kSumFloats * v;
+      float *at = sums + kSumFloats * (v & job.ring);
       _mm_store_ps(at, _mm_add_ps(_mm_load_ps(at), sdir));
       _mm_store_ps(at + 4, _mm_add_ps(_mm_load_ps(at + 4), tdir));
     }
@@ -168,7 +168,7 @@ void sse2_vertices(const TangentJob &job, size_t first, size_t end) {
     if (k + 256 < job.vertices) _mm_prefetch(reinterpret_cast<const char *>(job.normals + 3 * (k + 256)), _MM_HINT_T0);
     __m128 nx, ny, nz;
     load_xyz4(job.normals + 3 * k, nx, ny, nz);
-    const float *s = sums + kSumFloats * k;
+    const float *s = sums + kSumFloats * (k & job.ring);  // a group never straddles the ring's end
     __m128 tx = _mm_load_ps(s), ty = _mm_load_ps(s + 8), tz = _mm_load_ps(s + 16), tw = _mm_load_ps(s + 24);
     _MM_TRANSPOSE4_PS(tx, ty, tz, tw);
     __m128 bx = _mm_load_ps(s + 4), by = _mm_load_ps(s + 12), bz = _mm_load_ps(s + 20), bw = _mm_load_ps(s + 28);
@@ -224,27 +224,138 @@ OFX_AVX_INLINE void transpose4(__m256 &r0, __m256 &r1, __m256 &r2, __m256 &r3) {
   r3 = _mm256_shuffle_ps(c, d, _MM_SHUFFLE(3, 2, 3, 2));
 }
 
+// One triangle as the plain path adds it, with both directions in one
+// 256-bit register: the AVX pass's way for triangles outside a group of 8.
+OFX_AVX_INLINE void avx_triangle(const TangentJob &job, const int32_t *tri, size_t j) {
+  const size_t ia = static_cast<size_t>(tri[0]), ib = static_cast<size_t>(tri[1]), ic = static_cast<size_t>(tri[2]);
+  prefetch_ahead(job, tri, j);
+  const TriangleTerms k = triangle_terms(job.positions, job.coords, ia, ib, ic);
+  // Low half sdir = (t2 e1 - t1 e2) r, high half tdir = (s1 e2 - s2 e1) r.
+  const __m256 e = pair(k.e1, k.e2), e_swapped = pair(k.e2, k.e1);
+  const __m256 dir = _mm256_and_ps(
+      _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(pair(k.t2, k.s1), e), _mm256_mul_ps(pair(k.t1, k.s2), e_swapped)),
+                    pair(k.r, k.r)),
+      pair(xyz_mask(), xyz_mask()));
+  for (const size_t v : {ia, ib, ic}) {
+    float *at = job.sums + kSumFloats * (v & job.ring);
+    _mm256_store_ps(at, _mm256_add_ps(_mm256_load_ps(at), dir));
+  }
+}
+
+// Eight triangles' terms, one triangle per lane: the edges' components and
+// s1, s2, t1, t2 for triangles 0..3 in the low halves and 4..7 in the high
+// ones, so that one division serves all eight. The sums are then added per
+// triangle, in order, as the plain path adds them.
+struct Terms8 {
+  __m256 e1x, e1y, e1z, e2x, e2y, e2z, s1, t1, s2, t2;
+};
+
+// Triangle t's positions come as four floats (x, y, z and the next float,
+// not used), so no vertex here may be the array's last.
+OFX_AVX_INLINE Terms8 terms8(const float *pos, const float *uv, const int32_t *tri) {
+  __m256 e1[4], e2[4], st[4];
+  for (int t = 0; t < 4; ++t) {
+    const int32_t *lo = tri + 3 * t, *hi = tri + 3 * (t + 4);
+    const __m256 pa = pair(_mm_loadu_ps(pos + 3 * size_t(lo[0])), _mm_loadu_ps(pos + 3 * size_t(hi[0])));
+    const __m256 pb = pair(_mm_loadu_ps(pos + 3 * size_t(lo[1])), _mm_loadu_ps(pos + 3 * size_t(hi[1])));
+    const __m256 pc = pair(_mm_loadu_ps(pos + 3 * size_t(lo[2])), _mm_loadu_ps(pos + 3 * size_t(hi[2])));
+    e1[t] = _mm256_sub_ps(pb, pa);
+    e2[t] = _mm256_sub_ps(pc, pa);
+    // (s1, t1, s2, t2) = (ub, vb, uc, vc) - (ua, va, ua, va)
+    const __m128 ta_lo = load_uv(uv + 3 * size_t(lo[0])), ta_hi = load_uv(uv + 3 * size_t(hi[0]));
+    const __m256 bc = pair(_mm_movelh_ps(load_uv(uv + 3 * size_t(lo[1])), load_uv(uv + 3 * size_t(lo[2]))),
+                           _mm_movelh_ps(load_uv(uv + 3 * size_t(hi[1])), load_uv(uv + 3 * size_t(hi[2]))));
+    st[t] = _mm256_sub_ps(bc, pair(_mm_movelh_ps(ta_lo, ta_lo), _mm_movelh_ps(ta_hi, ta_hi)));
+  }
+  Terms8 k;
+  transpose3(e1[0], e1[1], e1[2], e1[3], k.e1x, k.e1y, k.e1z);
+  transpose3(e2[0], e2[1], e2[2], e2[3], k.e2x, k.e2y, k.e2z);
+  transpose4(st[0], st[1], st[2], st[3]);
+  k.s1 = st[0];
+  k.t1 = st[1];
+  k.s2 = st[2];
+  k.t2 = st[3];
+  return k;
+}
+
+// The eight triangles' directions, one triangle per register: sdir in the
+// low half, tdir in the high one, each with a zero fourth lane (the sums'
+// padding stays 0 even where r is infinite).
+OFX_AVX_INLINE void group_directions(const float *pos, const float *uv, const int32_t *tri, __m256 *dirs) {
+  const Terms8 k = terms8(pos, uv, tri);
+  const __m256 r =
+      _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_sub_ps(_mm256_mul_ps(k.s1, k.t2), _mm256_mul_ps(k.s2, k.t1)));
+  __m256 sx = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(k.t2, k.e1x), _mm256_mul_ps(k.t1, k.e2x)), r);
+  __m256 sy = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(k.t2, k.e1y), _mm256_mul_ps(k.t1, k.e2y)), r);
+  __m256 sz = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(k.t2, k.e1z), _mm256_mul_ps(k.t1, k.e2z)), r);
+  __m256 tx = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(k.s1, k.e2x), _mm256_mul_ps(k.s2, k.e1x)), r);
+  __m256 ty = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(k.s1, k.e2y), _mm256_mul_ps(k.s2, k.e1y)), r);
+  __m256 tz = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(k.s1, k.e2z), _mm256_mul_ps(k.s2, k.e1z)), r);
+  __m256 sw = _mm256_setzero_ps(), tw = _mm256_setzero_ps();
+  transpose4(sx, sy, sz, sw);
+  transpose4(tx, ty, tz, tw);
+  dirs[0] = _mm256_permute2f128_ps(sx, tx, 0x20);
+  dirs[1] = _mm256_permute2f128_ps(sy, ty, 0x20);
+  dirs[2] = _mm256_permute2f128_ps(sz, tz, 0x20);
+  dirs[3] = _mm256_permute2f128_ps(sw, tw, 0x20);
+  dirs[4] = _mm256_permute2f128_ps(sx, tx, 0x31);
+  dirs[5] = _mm256_permute2f128_ps(sy, ty, 0x31);
+  dirs[6] = _mm256_permute2f128_ps(sz, tz, 0x31);
+  dirs[7] = _mm256_permute2f128_ps(sw, tw, 0x31);
+}
+
+// Adds a group's directions to its corners' sums, triangle by triangle.
+OFX_AVX_INLINE void add_group(float *sums, size_t ring, const int32_t *tri, const __m256 *dirs) {
+  for (int t = 0; t < 8; ++t) {
+    for (int c = 0; c < 3; ++c) {
+      float *at = sums + kSumFloats * (static_cast<size_t>(tri[3 * t + c]) & ring);
+      _mm256_store_ps(at, _mm256_add_ps(_mm256_load_ps(at), dirs[t]));
+    }
+  }
+}
+
 OFX_AVX void avx_triangles(const TangentJob &job, size_t first, size_t end) {
   const float *__restrict pos = job.positions;
   const float *__restrict uv = job.coords;
   const int32_t *__restrict tri = job.triangles + 3 * first;
   float *__restrict sums = job.sums;
-  const __m256 mask = pair(xyz_mask(), xyz_mask());
-  for (size_t j = first; j < end; ++j, tri += 3) {
-    const size_t ia = static_cast<size_t>(tri[0]), ib = static_cast<size_t>(tri[1]), ic = static_cast<size_t>(tri[2]);
-    prefetch_ahead(job, tri, j);
-    const TriangleTerms k = triangle_terms(pos, uv, ia, ib, ic);
-    // Low half sdir = (t2 e1 - t1 e2) r, high half tdir = (s1 e2 - s2 e1) r.
-    const __m256 e = pair(k.e1, k.e2), e_swapped = pair(k.e2, k.e1);
-    const __m256 dir = _mm256_and_ps(
-        _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(pair(k.t2, k.s1), e), _mm256_mul_ps(pair(k.t1, k.s2), e_swapped)),
-                      pair(k.r, k.r)),
-        mask);
-    for (const size_t v : {ia, ib, ic}) {
-      float *at = sums + kSumFloats * v;
-      _mm256_store_ps(at, _mm256_add_ps(_mm256_load_ps(at), dir));
+  const __m128i last = _mm_set1_epi32(static_cast<int32_t>(job.vertices - 1));
+  __m256 dirs[8];
+  const int32_t *pending = nullptr;  // the group whose dirs wait to be added
+  size_t j = first;
+  for (; j + 8 <= end; j += 8, tri += 24) {
+    // A group that uses the last vertex goes one triangle at a time.
+    __m128i hit = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(tri)), last);
+    for (int i = 4; i < 24; i += 4)
+      hit = _mm_or_si128(hit, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(tri + i)), last));
+    if (_mm_movemask_epi8(hit) != 0) {
+      if (pending != nullptr) add_group(sums, job.ring, pending, dirs);
+      pending = nullptr;
+      for (int t = 0; t < 8; ++t) avx_triangle(job, tri + 3 * t, j + size_t(t));
+      continue;
     }
+    if (j + 68 < job.triangleCount) {
+      // The vertices that triangles 64 and 68 ahead list last (in a mesh
+      // whose triangles go in rows, those of the row not read yet), and the
+      // triangles 256 ahead: the hardware prefetchers stop at 4 KB pages.
+      for (const int t : {3 * 64 + 2, 3 * 68 + 2}) {
+        const size_t f = static_cast<size_t>(tri[t]);
+        _mm_prefetch(reinterpret_cast<const char *>(pos + 3 * f), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char *>(uv + 3 * f), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char *>(sums + kSumFloats * (f & job.ring)), _MM_HINT_T0);
+      }
+      if (j + 256 < job.triangleCount) _mm_prefetch(reinterpret_cast<const char *>(tri + 3 * 256), _MM_HINT_T0);
+    }
+    __m256 next[8];
+    group_directions(pos, uv, tri, next);
+    // The group before is added only now: its sums wait on nothing this
+    // group computes, so the two overlap.
+    if (pending != nullptr) add_group(sums, job.ring, pending, dirs);
+    for (int t = 0; t < 8; ++t) dirs[t] = next[t];
+    pending = tri;
   }
+  if (pending != nullptr) add_group(sums, job.ring, pending, dirs);
+  for (; j < end; ++j, tri += 3) avx_triangle(job, tri, j);
 }
 
 OFX_AVX void avx_vertices(const TangentJob &job, size_t first, size_t end) {
@@ -264,7 +375,7 @@ OFX_AVX void avx_vertices(const TangentJob &job, size_t first, size_t end) {
     const __m256 ny = _mm256_shuffle_ps(nyz, nxy, _MM_SHUFFLE(3, 1, 2, 0));
     const __m256 nz = _mm256_shuffle_ps(nyz, m2, _MM_SHUFFLE(3, 0, 3, 1));
 
-    const float *s = sums + kSumFloats * k;
+    const float *s = sums + kSumFloats * (k & job.ring);  // a group never straddles the ring's end
     __m256 tx, ty, tz, bx, by, bz;
     transpose3(pair(_mm_load_ps(s), _mm_load_ps(s + 32)), pair(_mm_load_ps(s + 8), _mm_load_ps(s + 40)),
                pair(_mm_load_ps(s + 16), _mm_load_ps(s + 48)), pair(_mm_load_ps(s + 24), _mm_load_ps(s + 56)), tx, ty,

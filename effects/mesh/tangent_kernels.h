@@ -21,8 +21,13 @@ struct TangentJob {
   const float *coords;       // n x 3: u, v, unused
   const int32_t *triangles;  // m x 3
   size_t vertices, triangleCount;
-  float *sums;  // n x kSumFloats, kSumAlign-aligned; 0 before a vertex's first triangle
-  float *out;   // n x 4
+  // kSumFloats per vertex, kSumAlign-aligned, 0 before a vertex's first
+  // triangle: vertex v's at sums + kSumFloats * (v & ring). ring is SIZE_MAX
+  // for one entry per vertex, or one less than a power of two (a multiple of
+  // 8) for a ring that vertices share one after another.
+  float *sums;
+  size_t ring;
+  float *out;  // n x 4
 };
 
 struct IndexBounds {

@@ -31,11 +31,6 @@ struct Size {
   int32_t width, height;
 };
 
-double gl_version() {
-  const auto *version = reinterpret_cast<const char *>(glGetString(GL_VERSION));
-  return version != nullptr ? std::strtod(version, nullptr) : 0.0;
-}
-
 int32_t log2_floor(int32_t v) {
   int32_t n = 0;
   while (v > 1) v >>= 1, ++n;
@@ -54,8 +49,8 @@ constexpr GLint kDefaultMaxLevel = 1000;
 // just before the glTexImage2D that gives level 0 its chain's size, and GL's
 // default comes back once the chain is built: the texture the host gets has
 // no parameter of its own. GL before 1.2 has no such parameter.
-bool expect_levels(int32_t levels) {
-  if (levels < 1 || gl_version() < 1.2) return false;
+bool expect_levels(int32_t levels, double version) {
+  if (levels < 1 || version < 1.2) return false;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels);
   return true;
 }
@@ -64,9 +59,9 @@ bool expect_levels(int32_t levels) {
 // the way GLU finds it: each side rounded to its nearest power of two, both
 // halved until GL's proxy accepts level 1 of the chain (GL before 1.1 has no
 // proxy; its largest texture side then caps each).
-Size glu_level0_size(int32_t width, int32_t height) {
+Size glu_level0_size(int32_t width, int32_t height, double version) {
   Size size{glu_nearest_power(width), glu_nearest_power(height)};
-  if (gl_version() >= 1.1) {
+  if (version >= 1.1) {
     for (;;) {
       const Size level1{size.width > 1 ? size.width >> 1 : 1, size.height > 1 ? size.height >> 1 : 1};
       glTexImage2D(GL_PROXY_TEXTURE_2D, 1, GL_RGBA, level1.width, level1.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -115,9 +110,14 @@ bool level_readable(GLuint name, GLint level, uint8_t *scratch) {
 
 }  // namespace
 
-bool begin_level0(int32_t width, int32_t height) {
+double gl_version() {
+  const auto *version = reinterpret_cast<const char *>(glGetString(GL_VERSION));
+  return version != nullptr ? std::strtod(version, nullptr) : 0.0;
+}
+
+bool begin_level0(int32_t width, int32_t height, double version) {
   return glu_nearest_power(width) == width && glu_nearest_power(height) == height &&
-         expect_levels(chain_levels(width, height));
+         expect_levels(chain_levels(width, height), version);
 }
 
 void end_expecting_levels() { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kDefaultMaxLevel); }
@@ -126,8 +126,8 @@ void upload_level0(const uint8_t *pixels, int32_t width, int32_t height) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
 }
 
-bool build_chain(const uint8_t *pixels, int32_t width, int32_t height, ChainSize &chain) {
-  const Size size = glu_level0_size(width, height);
+bool build_chain(const uint8_t *pixels, int32_t width, int32_t height, double version, ChainSize &chain) {
+  const Size size = glu_level0_size(width, height, version);
   chain = {size.width, size.height, false};
   const size_t texels = static_cast<size_t>(size.width) * static_cast<size_t>(size.height);
   if (size.width < 1 || size.height < 1 || texels > SIZE_MAX / 4) return false;
@@ -142,7 +142,7 @@ bool build_chain(const uint8_t *pixels, int32_t width, int32_t height, ChainSize
   auto *scaled = static_cast<uint8_t *>(std::malloc(texels * 4));
   if (scaled == nullptr) return false;
   scale_like_glu(pixels, width, height, scaled, size.width, size.height);
-  chain.levels_expected = expect_levels(chain_levels(size.width, size.height));
+  chain.levels_expected = expect_levels(chain_levels(size.width, size.height), version);
   const bool built =
       gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, size.width, size.height, GL_RGBA, GL_UNSIGNED_BYTE, scaled) == 0;
   std::free(scaled);
@@ -183,10 +183,12 @@ bool chain_held(ChainSize size) {
 
 bool upload_with_mipmaps(const uint8_t *pixels, int32_t width, int32_t height) {
   if (pixels == nullptr || width < 1 || height < 1) return false;
-  const bool levels_expected = begin_level0(width, height);
+  // One question for GL's version serves every step of this load.
+  const double version = gl_version();
+  const bool levels_expected = begin_level0(width, height, version);
   upload_level0(pixels, width, height);
   ChainSize chain{};
-  const bool built = build_chain(pixels, width, height, chain);
+  const bool built = build_chain(pixels, width, height, version, chain);
   if (levels_expected || chain.levels_expected) end_expecting_levels();
   return built && chain_held(chain);
 }

@@ -29,11 +29,14 @@ struct ChainSize {
   int32_t width, height;         // of the chain's level 0
   bool levels_expected = false;  // GL_TEXTURE_MAX_LEVEL was set for GLU's level 0
 };
+// GL's version number, as glGetString(GL_VERSION) begins (0 without a
+// context); the steps below take it, asked once per load.
+double gl_version();
 // Where the picture is at GLU's size, tells GL the chain's depth before
 // level 0, so that GL sizes the texture's storage for the whole chain at once
 // (GL_TEXTURE_MAX_LEVEL, GL 1.2 on); true if it did. end_expecting_levels
 // puts GL's default back once the chain is built.
-bool begin_level0(int32_t width, int32_t height);
+bool begin_level0(int32_t width, int32_t height, double version);
 void end_expecting_levels();
 // Level 0 as it is, with glTexImage2D.
 void upload_level0(const uint8_t *pixels, int32_t width, int32_t height);
@@ -43,7 +46,7 @@ void upload_level0(const uint8_t *pixels, int32_t width, int32_t height);
 // chain's depth told to GL first (as begin_level0). `chain` is set to GLU's
 // level-0 size. False for a GLU error or a scratch allocation
 // that fails.
-bool build_chain(const uint8_t *pixels, int32_t width, int32_t height, ChainSize &chain);
+bool build_chain(const uint8_t *pixels, int32_t width, int32_t height, double version, ChainSize &chain);
 // Whether every level of the bound texture's chain from `chain` down to
 // 1 x 1 reports its size and hands back texels.
 bool chain_held(ChainSize chain);
