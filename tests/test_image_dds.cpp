@@ -25,13 +25,14 @@ struct Layout {
 };
 
 // "DDS ", the 124-byte surface description with its pixel format, then rows
-// of `pitch` bytes (0: as long as the pixels).
-File dds(const Layout &l, uint32_t pitch = 0, size_t cut = 0) {
+// of `pitch` bytes (0: as long as the pixels), the first 2 x 2 pixels from
+// the layout's words and the rest (of a larger size) its first word.
+File dds(const Layout &l, uint32_t pitch = 0, size_t cut = 0, uint32_t width = 2, uint32_t height = 2) {
   File b = {'D', 'D', 'S', ' '};
   put32le(b, 124);
   put32le(b, 0x1007 | (pitch ? 0x8 : 0));  // caps, height, width, pixel format, pitch
-  put32le(b, 2);                           // height
-  put32le(b, 2);                           // width
+  put32le(b, height);
+  put32le(b, width);
   put32le(b, pitch);
   put32le(b, 0);  // depth
   put32le(b, 0);  // mipmaps
@@ -43,10 +44,10 @@ File dds(const Layout &l, uint32_t pitch = 0, size_t cut = 0) {
   for (uint32_t m : {l.red, l.green, l.blue, l.alpha}) put32le(b, m);
   put32le(b, 0x1000);  // a texture
   for (int i = 0; i < 4; ++i) put32le(b, 0);
-  const uint32_t step = l.bits / 8, line = 2 * step;
-  for (int y = 0; y < 2; ++y) {
-    for (int x = 0; x < 2; ++x)
-      for (uint32_t i = 0; i < step; ++i) b.push_back(uint8_t(l.raw[y * 2 + x] >> (8 * i)));
+  const uint32_t step = l.bits / 8, line = width * step;
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x)
+      for (uint32_t i = 0; i < step; ++i) b.push_back(uint8_t(l.raw[x < 2 && y < 2 ? y * 2 + x : 0] >> (8 * i)));
     for (uint32_t i = line; i < pitch; ++i) b.push_back(0xee);
   }
   b.resize(b.size() - cut);
@@ -136,9 +137,11 @@ TEST(ImageDds, EveryUncompressedLayoutIsReadByItsMasks) {
 }
 
 // Every layout through Texture_Load, rows with a pitch of their own too, and
-// files cut inside their last row.
+// files cut inside their last row; and a grey 4 x 6, a size GLU rescales.
 TEST_F(GLTest, ImageDdsLayoutsLoadWithTheColoursTheirMasksGive) {
   std::vector<Case> cases;
+  const Layout grey{"l8", kLuminance, 8, 0xff, 0, 0, 0, {0xb6, 0xb6, 0xb6, 0xb6}, {}};
+  cases.push_back({"grey_4x6.dds", dds(grey, 0, 0, 4, 6), picture(4, 6, [](int, int) { return Rgb{182, 182, 182}; })});
   for (const Layout &l : layouts()) {
     cases.push_back({std::string(l.name) + ".dds", dds(l), l.picture});
     if (l.picture.width == 0) continue;
