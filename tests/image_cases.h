@@ -95,14 +95,15 @@ inline ::testing::AssertionResult holds(ofx_handle t, const Picture &p) {
   const auto *got = reinterpret_cast<const texture_test::Rgba8 *>(texture_test::record(t).pixels);
   for (size_t i = 0; i < want.size(); ++i)
     if (!(got[i] == want[i]))
-      return ::testing::AssertionFailure() << "texel (" << i % p.width << ", " << i / p.width << ") is " << got[i]
-                                           << ", not " << want[i];
+      return ::testing::AssertionFailure()
+             << "texel (" << i % p.width << ", " << i / p.width << ") is " << got[i] << ", not " << want[i];
   if (power_of_two(p.width) && power_of_two(p.height)) {
-    const std::vector<texture_test::Rgba8> gl = texture_test::level0(texture_test::record(t).glTexture, p.width, p.height);
+    const std::vector<texture_test::Rgba8> gl =
+        texture_test::level0(texture_test::record(t).glTexture, p.width, p.height);
     for (size_t i = 0; i < want.size(); ++i)
       if (!(gl[i] == want[i]))
-        return ::testing::AssertionFailure() << "GL texel (" << i % p.width << ", " << i / p.width << ") is " << gl[i]
-                                             << ", not " << want[i];
+        return ::testing::AssertionFailure()
+               << "GL texel (" << i % p.width << ", " << i / p.width << ") is " << gl[i] << ", not " << want[i];
   }
   return ::testing::AssertionSuccess();
 }

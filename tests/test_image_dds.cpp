@@ -70,11 +70,25 @@ const Picture kGreys = greys(255, 0, 128, 1);
 
 const std::vector<Layout> &layouts() {
   static const std::vector<Layout> all = {
-      {"a8r8g8b8", kRgb | kAlphaPixels, 32, 0xff0000, 0xff00, 0xff, 0xff000000,
-       {0x80c80a1e, 0xff000000, 0x00010203, 0xffff8040}, kBytes},
+      {"a8r8g8b8",
+       kRgb | kAlphaPixels,
+       32,
+       0xff0000,
+       0xff00,
+       0xff,
+       0xff000000,
+       {0x80c80a1e, 0xff000000, 0x00010203, 0xffff8040},
+       kBytes},
       {"x8r8g8b8", kRgb, 32, 0xff0000, 0xff00, 0xff, 0, {0x80c80a1e, 0xff000000, 0x00010203, 0xffff8040}, kBytes},
-      {"a8b8g8r8", kRgb | kAlphaPixels, 32, 0xff, 0xff00, 0xff0000, 0xff000000,
-       {0x801e0ac8, 0xff000000, 0x00030201, 0xff4080ff}, kBytes},
+      {"a8b8g8r8",
+       kRgb | kAlphaPixels,
+       32,
+       0xff,
+       0xff00,
+       0xff0000,
+       0xff000000,
+       {0x801e0ac8, 0xff000000, 0x00030201, 0xff4080ff},
+       kBytes},
       {"x8b8g8r8", kRgb, 32, 0xff, 0xff00, 0xff0000, 0, {0x801e0ac8, 0xff000000, 0x00030201, 0xff4080ff}, kBytes},
       {"r8g8b8", kRgb, 24, 0xff0000, 0xff00, 0xff, 0, {0xc80a1e, 0, 0x010203, 0xff8040}, kBytes},
       {"b8g8r8", kRgb, 24, 0xff, 0xff00, 0xff0000, 0, {0x1e0ac8, 0, 0x030201, 0x4080ff}, kBytes},
@@ -83,11 +97,32 @@ const std::vector<Layout> &layouts() {
       {"a1r5g5b5", kRgb | kAlphaPixels, 16, 0x7c00, 0x03e0, 0x001f, 0x8000, {0x7c00, 0x83e0, 0x4101, 0x8000}, k555},
       {"a4r4g4b4", kRgb | kAlphaPixels, 16, 0x0f00, 0x00f0, 0x000f, 0xf000, {0xf800, 0x00f0, 0x0123, 0xf000}, k444},
       {"x4r4g4b4", kRgb, 16, 0x0f00, 0x00f0, 0x000f, 0, {0xf800, 0x00f0, 0x0123, 0xf000}, k444},
-      {"a2r10g10b10", kRgb | kAlphaPixels, 32, 0x3ff00000, 0x000ffc00, 0x3ff, 0xc0000000,
-       {0x3ff00000, 0x00080000, 0x00000004, 0xc0000000}, k10},
-      {"a2b10g10r10", kRgb | kAlphaPixels, 32, 0x3ff, 0x000ffc00, 0x3ff00000, 0xc0000000,
-       {0x000003ff, 0x00080000, 0x00400000, 0xc0000000}, k10},
-      {"g16r16", kRgb, 32, 0xffff, 0xffff0000, 0, 0, {0x0000ffff, 0xffff0000, 0x80000081, 0},
+      {"a2r10g10b10",
+       kRgb | kAlphaPixels,
+       32,
+       0x3ff00000,
+       0x000ffc00,
+       0x3ff,
+       0xc0000000,
+       {0x3ff00000, 0x00080000, 0x00000004, 0xc0000000},
+       k10},
+      {"a2b10g10r10",
+       kRgb | kAlphaPixels,
+       32,
+       0x3ff,
+       0x000ffc00,
+       0x3ff00000,
+       0xc0000000,
+       {0x000003ff, 0x00080000, 0x00400000, 0xc0000000},
+       k10},
+      {"g16r16",
+       kRgb,
+       32,
+       0xffff,
+       0xffff0000,
+       0,
+       0,
+       {0x0000ffff, 0xffff0000, 0x80000081, 0},
        two_by_two({255, 0, 0}, {0, 255, 0}, {1, 128, 0}, kBlack)},
       {"r3g3b2", kRgb, 8, 0xe0, 0x1c, 0x03, 0, {0xe0, 0x1c, 0x03, 0x49}, k332},
       {"a8r3g3b2", kRgb | kAlphaPixels, 16, 0xe0, 0x1c, 0x03, 0xff00, {0xffe0, 0x001c, 0x8003, 0x0049}, k332},
@@ -120,8 +155,8 @@ TEST(ImageDds, EveryUncompressedLayoutIsReadByItsMasks) {
     if (l.picture.width == 0) continue;
     EXPECT_EQ(plan.width, 2u) << l.name;
     EXPECT_EQ(plan.height, 2u) << l.name;
-    const bool as_is = std::string(l.name) == "a8r8g8b8" || std::string(l.name) == "x8r8g8b8" ||
-                       std::string(l.name) == "r8g8b8";
+    const bool as_is =
+        std::string(l.name) == "a8r8g8b8" || std::string(l.name) == "x8r8g8b8" || std::string(l.name) == "r8g8b8";
     EXPECT_EQ(plan.rewritten, !as_is) << l.name;
     if (!plan.rewritten) continue;
     const File &copy = plan.bytes;

@@ -40,7 +40,8 @@ File ico(const Icon &i) {
   put32le(image, 0);
   put32le(image, i.colours);
   put32le(image, 0);
-  for (size_t e = 0; e < i.entries; ++e) image.insert(image.end(), {kPalette[e % 4].b, kPalette[e % 4].g, kPalette[e % 4].r, 0});
+  for (size_t e = 0; e < i.entries; ++e)
+    image.insert(image.end(), {kPalette[e % 4].b, kPalette[e % 4].g, kPalette[e % 4].r, 0});
   for (int y = i.size - 1; y >= 0; --y) {
     File line(row, 0);
     for (int x = 0; x < i.size; ++x) {

@@ -16,8 +16,8 @@ using namespace image_cases;
 
 namespace {
 
-const std::vector<Rgb> kMap = {{230, 20, 20}, {20, 230, 20}, {20, 20, 230}, {240, 240, 10},
-                               {10, 240, 240}, {120, 0, 120}, {3, 3, 3},    {255, 255, 255}};
+const std::vector<Rgb> kMap = {{230, 20, 20},  {20, 230, 20}, {20, 20, 230}, {240, 240, 10},
+                               {10, 240, 240}, {120, 0, 120}, {3, 3, 3},     {255, 255, 255}};
 
 File byterun1(const File &line) {
   File out;

@@ -24,8 +24,8 @@ struct Floats {
 
 File pfm(const Floats &p, bool little_endian) {
   File b;
-  put(b, std::string(p.channels == 3 ? "PF" : "Pf") + "\n" + std::to_string(p.width) + " " +
-             std::to_string(p.height) + "\n" + (little_endian ? "-1.0" : "1.0") + "\n");
+  put(b, std::string(p.channels == 3 ? "PF" : "Pf") + "\n" + std::to_string(p.width) + " " + std::to_string(p.height) +
+             "\n" + (little_endian ? "-1.0" : "1.0") + "\n");
   const size_t row = size_t(p.width) * p.channels;
   for (int y = p.height - 1; y >= 0; --y)  // bottom row first
     for (size_t i = 0; i < row; ++i) {
@@ -36,15 +36,25 @@ File pfm(const Floats &p, bool little_endian) {
   return b;
 }
 
-const Floats kColour{2, 4, 3, {1, 0, 0, 0, 1, 0,             // red, green
-                               0, 0, 1, 0.5f, 0.5f, 0.5f,    // blue, mid grey
-                               0.25f, 0.75f, 0.2f, 0, 0, 0,  // a mix, black
-                               0.2f, 0.2f, 0.2f, 7, 1, -3}};  // dark grey, clamped to yellow
+const Floats kColour{2, 4, 3, {1,     0,     0,    0,    1,    0,     // red, green
+                               0,     0,     1,    0.5f, 0.5f, 0.5f,  // blue, mid grey
+                               0.25f, 0.75f, 0.2f, 0,    0,    0,     // a mix, black
+                               0.2f,  0.2f,  0.2f, 7,    1,    -3}};  // dark grey, clamped to yellow
 const Picture kColourPicture{
-    2, 4, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {128, 128, 128}, {64, 191, 51}, {0, 0, 0}, {51, 51, 51}, {255, 255, 0}}};
+    2,
+    4,
+    {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {128, 128, 128}, {64, 191, 51}, {0, 0, 0}, {51, 51, 51}, {255, 255, 0}}};
 const Floats kGrey{4, 2, 1, {0, 0.25f, 0.5f, 1, 0.75f, 0.2f, 2, -1}};
-const Picture kGreyPicture{
-    4, 2, {{0, 0, 0}, {64, 64, 64}, {128, 128, 128}, {255, 255, 255}, {191, 191, 191}, {51, 51, 51}, {255, 255, 255}, {0, 0, 0}}};
+const Picture kGreyPicture{4,
+                           2,
+                           {{0, 0, 0},
+                            {64, 64, 64},
+                            {128, 128, 128},
+                            {255, 255, 255},
+                            {191, 191, 191},
+                            {51, 51, 51},
+                            {255, 255, 255},
+                            {0, 0, 0}}};
 
 }  // namespace
 

@@ -18,8 +18,8 @@ using namespace image_cases;
 
 namespace {
 
-const std::vector<Rgb> kPalette = {{200, 30, 30}, {30, 200, 30}, {30, 30, 200}, {250, 250, 20}, {20, 250, 250},
-                                   {90, 20, 90},  {7, 7, 7},     {255, 255, 255}};
+const std::vector<Rgb> kPalette = {{200, 30, 30},  {30, 200, 30}, {30, 30, 200}, {250, 250, 20},
+                                   {20, 250, 250}, {90, 20, 90},  {7, 7, 7},     {255, 255, 255}};
 
 void chunk(File &b, const char *type, const File &data) {
   put32be(b, uint32_t(data.size()));
@@ -59,7 +59,11 @@ void put_pass(File &out, const Indexed &p, int x0, int y0, int dx, int dy, int &
     out.push_back(uint8_t(filter));
     for (size_t i = 0; i < bytes; ++i) {
       const int a = i ? raw[i - 1] : 0, b = previous[i], c = i ? previous[i - 1] : 0;
-      const int predictor = filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2 : filter == 4 ? paeth(a, b, c) : 0;
+      const int predictor = filter == 1   ? a
+                            : filter == 2 ? b
+                            : filter == 3 ? (a + b) / 2
+                            : filter == 4 ? paeth(a, b, c)
+                                          : 0;
       out.push_back(uint8_t(raw[i] - predictor));
     }
     previous = raw;
@@ -75,13 +79,15 @@ File png(const Indexed &p) {
   chunk(b, "IHDR", ihdr);
   if (p.entries) {
     File plte;
-    for (size_t i = 0; i < p.entries; ++i) plte.insert(plte.end(), {kPalette[i % 8].r, kPalette[i % 8].g, kPalette[i % 8].b});
+    for (size_t i = 0; i < p.entries; ++i)
+      plte.insert(plte.end(), {kPalette[i % 8].r, kPalette[i % 8].g, kPalette[i % 8].b});
     chunk(b, "PLTE", plte);
   }
   File rows;
   int row_number = 0;
   if (p.interlaced) {
-    const int kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    const int kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                             {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
     for (const auto &q : kPass) put_pass(rows, p, q[0], q[1], q[2], q[3], row_number);
   } else {
     put_pass(rows, p, 0, 0, 1, 1, row_number);
@@ -121,7 +127,8 @@ TEST_F(GLTest, ImagePngPaletteIndicesPastPlteAreRefused) {
     const int colours = depth == 1 ? 1 : depth == 2 ? 3 : 5;  // fewer than the depth allows
     for (const bool interlaced : {false, true}) {
       for (const int filter : {0, 1, 2, 3, 4, 5}) {
-        const std::string name = "d" + std::to_string(depth) + (interlaced ? "_adam7" : "") + "_f" + std::to_string(filter);
+        const std::string name =
+            "d" + std::to_string(depth) + (interlaced ? "_adam7" : "") + "_f" + std::to_string(filter);
         const Indexed good{13, 9, depth, indices(13, 9, colours), size_t(colours), interlaced, filter};
         cases.push_back({name + ".png", png(good), shown(good)});
         for (const size_t at : {size_t{0}, size_t{13 * 9 - 1}, size_t{13 * 1 + 5}}) {  // (5, 1): Adam7's last pass

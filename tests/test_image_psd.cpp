@@ -126,7 +126,8 @@ TEST_F(GLTest, ImagePsdShowsItsColourChannelsAlone) {
     for (const size_t n : {1, 3, 4, 5}) {
       const std::vector<Plane> inks = {s, r, g, b, a};
       cases.push_back({"multichannel_" + std::to_string(n) + kind + ".psd",
-                       psd(7, w, h, std::vector<Plane>(inks.begin(), inks.begin() + long(n)), rle), {}});
+                       psd(7, w, h, std::vector<Plane>(inks.begin(), inks.begin() + long(n)), rle),
+                       {}});
     }
   }
   expect_loads(cases);
@@ -158,9 +159,8 @@ TEST_F(GLTest, ImagePsdIndicesPastTheColourCountAreRefused) {
   for (const bool rle : {false, true}) {
     const std::string kind = rle ? "_rle" : "";
     cases.push_back({"count_3" + kind + ".psd", psd(2, w, h, {index}, rle, palette, resource(1046, 3)), shown});
-    cases.push_back({"no_count" + kind + ".psd", psd(2, w, h, {in_literal}, rle, palette), picture(w, h, [&](int x, int y) {
-                       return colours[in_literal[size_t(y) * w + x]];
-                     })});
+    cases.push_back({"no_count" + kind + ".psd", psd(2, w, h, {in_literal}, rle, palette),
+                     picture(w, h, [&](int x, int y) { return colours[in_literal[size_t(y) * w + x]]; })});
     cases.push_back({"past_in_a_run" + kind + ".psd", psd(2, w, h, {in_run}, rle, palette, resource(1046, 3)), {}});
     cases.push_back(
         {"past_in_a_literal" + kind + ".psd", psd(2, w, h, {in_literal}, rle, palette, resource(1046, 4)), {}});

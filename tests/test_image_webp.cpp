@@ -80,7 +80,9 @@ File animation(int width, int height, const std::vector<Frame> &frames) {
 }
 
 Picture stripes(int width, int height, uint8_t shade) {
-  return picture(width, height, [=](int x, int y) { return Rgb{uint8_t(shade + 10 * x), uint8_t(200 - 30 * y), shade}; });
+  return picture(width, height, [=](int x, int y) {
+    return Rgb{uint8_t(shade + 10 * x), uint8_t(200 - 30 * y), shade};
+  });
 }
 
 }  // namespace

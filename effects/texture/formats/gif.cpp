@@ -109,7 +109,8 @@ std::vector<uint8_t> lzw_indices(const Bytes &f, uint64_t at, uint32_t min_size,
           strings[next] = strings[old] + (from.empty() ? uint8_t{0} : from[0]);
         }
         const std::basic_string<uint8_t> &s = strings[code];
-        out.insert(out.end(), s.begin(), s.begin() + static_cast<ptrdiff_t>(std::min<uint64_t>(s.size(), count - out.size())));
+        out.insert(out.end(), s.begin(),
+                   s.begin() + static_cast<ptrdiff_t>(std::min<uint64_t>(s.size(), count - out.size())));
         if (out.size() == count) return out;
         if (grows && ++next < kCodes && (next & mask) == 0) ++size, mask |= next;
         old = code;

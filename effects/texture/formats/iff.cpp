@@ -75,12 +75,13 @@ bool read_iff(const Bytes &f, Plan &plan) {
     out.assign(f.data, f.data + 12);
     out.insert(out.end(), f.data + bmhd, f.data + bmhd + 8 + 20);
     out[12 + 4] = out[12 + 5] = out[12 + 6] = 0, out[12 + 7] = 20;  // the fields the decoder reads
-    out[12 + 8 + 9] = 0;   // no mask
-    out[12 + 8 + 10] = 0;  // raw rows
+    out[12 + 8 + 9] = 0;                                            // no mask
+    out[12 + 8 + 10] = 0;                                           // raw rows
     if (cmap != 0) out.insert(out.end(), f.data + cmap, f.data + cmap + 8 + ((cmap_length + 1) & ~uint64_t{1}));
     const uint64_t data = height * planes * line;
     if (data > 0xfffffff0u - out.size()) return false;
-    out.insert(out.end(), {'B', 'O', 'D', 'Y', uint8_t(data >> 24), uint8_t(data >> 16), uint8_t(data >> 8), uint8_t(data)});
+    out.insert(out.end(),
+               {'B', 'O', 'D', 'Y', uint8_t(data >> 24), uint8_t(data >> 16), uint8_t(data >> 8), uint8_t(data)});
     out.reserve(static_cast<size_t>(out.size() + data));
   }
   uint64_t in = body;

@@ -191,7 +191,11 @@ bool indices_ok(const uint8_t *rows, const std::vector<Pass> &passes, uint64_t b
       const uint8_t *in = rows + 1;
       for (size_t i = 0; i < bytes; ++i) {
         const uint32_t a = i > 0 ? row[i - 1] : 0, b = previous[i], c = i > 0 ? previous[i - 1] : 0;
-        const uint32_t add = filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2 : filter == 4 ? paeth(a, b, c) : 0;
+        const uint32_t add = filter == 1   ? a
+                             : filter == 2 ? b
+                             : filter == 3 ? (a + b) / 2
+                             : filter == 4 ? paeth(a, b, c)
+                                           : 0;
         row[i] = uint8_t(in[i] + add);
       }
       for (uint64_t x = 0; x < p.width; ++x) {

@@ -81,8 +81,12 @@ bool read_psd(const Bytes &f, Plan &plan) {
   // colour each uses.
   uint32_t colour_channels = 0;
   switch (mode) {
-    case 0: case 1: case 2: case 8: colour_channels = 1; break;
-    case 3: case 9: colour_channels = 3; break;
+    case 0:
+    case 1:
+    case 2:
+    case 8: colour_channels = 1; break;
+    case 3:
+    case 9: colour_channels = 3; break;
     case 4: colour_channels = 4; break;
     default: return false;
   }

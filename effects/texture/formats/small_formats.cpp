@@ -56,8 +56,8 @@ bool read_webp(const Bytes &f, Plan &plan) {
           // Blended (flag bit 1 clear), with an alpha chunk or VP8L's
           // alpha-is-used bit.
           const uint64_t image = at + 8 + 16;
-          const bool alpha = f.be32(image) == 0x414c5048 ||
-                             (f.be32(image) == 0x5650384c && (f.le32(image + 9) >> 28 & 1) != 0);
+          const bool alpha =
+              f.be32(image) == 0x414c5048 || (f.be32(image) == 0x5650384c && (f.le32(image + 9) >> 28 & 1) != 0);
           if ((f.u8(at + 8 + 15) & 0x02) == 0 && alpha) return false;
           break;
         }
