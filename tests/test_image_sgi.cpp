@@ -34,8 +34,8 @@ File packets(const std::vector<uint8_t> &row, End end) {
     i += run;
   }
   if (end == End::packet) out.push_back(0);
-  if (end == End::short_of_the_row) out.resize(out.size() - 2);    // the last packet gone
-  if (end == End::past_the_row) out.insert(out.end(), {0x81, 9});  // one pixel more
+  if (end == End::short_of_the_row && out.size() >= 2) out.erase(out.end() - 2, out.end());  // the last packet gone
+  if (end == End::past_the_row) out.insert(out.end(), {0x81, 9});                            // one pixel more
   return out;
 }
 
