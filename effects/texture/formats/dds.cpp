@@ -14,10 +14,11 @@
 //
 // Its uncompressed reader takes 24- and 32-bit pixels as bytes blue, green,
 // red (and alpha) and 8-bit ones as grey whatever the masks say, and knows
-// three 16-bit layouts. So every uncompressed layout but those bytes (and
-// 8-bit luminance) is read here by its masks, each channel scaled to 8 bits
-// to the nearest value, and handed on as 32-bit rows of those bytes;
-// luminance (with or without alpha) and alpha alone become grey.
+// three 16-bit layouts; it reads no luminance or alpha-only file at all. So
+// every uncompressed layout but those bytes is read here by its masks, each
+// channel scaled to 8 bits to the nearest value, and handed on as 32-bit
+// rows of those bytes; luminance (with or without alpha) and alpha alone
+// become grey.
 #include <cstring>
 
 #include "texture/formats/readers.h"
@@ -127,7 +128,7 @@ bool read_dds(const Bytes &f, Plan &plan) {
   constexpr uint32_t kPitch = 0x8;
   plan.width = width;
   plan.height = height;
-  if ((format_flags & kRgb) || !(format_flags & kFourCC)) {  // the decoder asks in this order
+  if ((format_flags & kRgb) || !(format_flags & kFourCC)) {  // RGB first, as the decoder asks
     if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
     if (beyond_budget(width, height)) return false;  // the copy costs as much as the picture
     const uint64_t line = (uint64_t{width} * bits + 7) / 8;
