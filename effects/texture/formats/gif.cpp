@@ -236,7 +236,7 @@ bool read_gif(const Bytes &f, Plan &plan) {
     static const uint32_t kRow[4] = {0, 2, 1, 3};
     std::vector<uint8_t> rows(stored.size());
     for (uint32_t i = 0; i < height; ++i)
-      std::copy_n(stored.begin() + ptrdiff_t{i} * width, width, rows.begin() + ptrdiff_t{kRow[i]} * width);
+      std::copy_n(stored.data() + size_t{i} * width, width, rows.data() + size_t{kRow[i]} * width);
     out.insert(out.end(), f.data + image, f.data + (data - 1));
     put_lzw(out, rows, min_size);
   } else {
