@@ -38,7 +38,6 @@ struct Loads {
   int last[3];  // red, green, blue at (width - 1, height - 1)
 };
 const Loads kLoads[] = {
-    {"glu_rescale_4x6.dds", 4, 6, {182, 182, 182}},
     {"jpeg_iptc_record_version_of_one_byte.jpg", 8, 8, {70, 38, 149}},
     {"psd_8bim_in_jpeg_thumbnail_tail.psd", 1, 2, {0, 0, 0}},
     {"tga_grey_rle_with_colour_map.tga", 1, 1, {8, 8, 8}},

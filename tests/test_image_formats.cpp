@@ -5,6 +5,7 @@
 // in front of the decoders turn no valid file away.
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,10 +41,16 @@ std::vector<uint8_t> expected_texels(const std::string &file, int &width, int &h
 }
 
 // Loads the file and compares it with FreeImage's reading; false (with the
-// failures reported) when they differ.
+// failures reported) when they differ. FreeImage writes and reads PFM rows
+// top row first where the format has the bottom row first, so its PFM file
+// loads as its reading turned upside down.
 void expect_loads_as_freeimage_reads(const std::string &file) {
   int w = 0, h = 0;
-  const std::vector<uint8_t> expected = expected_texels(file, w, h);
+  std::vector<uint8_t> expected = expected_texels(file, w, h);
+  if (FreeImage_GetFIFFromFilename(file.c_str()) == FIF_PFM)
+    for (int y = 0; y < h / 2; ++y)
+      std::swap_ranges(expected.begin() + ptrdiff_t(y) * w * 4, expected.begin() + ptrdiff_t(y + 1) * w * 4,
+                       expected.begin() + ptrdiff_t(h - 1 - y) * w * 4);
   ASSERT_FALSE(expected.empty()) << file << ": FreeImage reads nothing";
   const ofx_handle t = held(fx::Texture_Load(file.c_str()));
   ASSERT_NE(t, 0) << file;

@@ -846,9 +846,7 @@ TEST_F(GLTest, GifTextureIsItsFirstFrameWhateverBlocksSurroundIt) {
 // data stops: a picture whose data ends before its last row comes back with
 // rows of colour 0 the file does not hold. The reader counts the pixels the
 // codes yield (a string's length is its prefix's plus one) and refuses a
-// picture they do not fill. Interlaced pictures of 3 or 4 rows lose every
-// row after the first in the decoder (it stops when the second pass is
-// empty); 2 rows come in order and load as not interlaced.
+// picture they do not fill, interlaced ones too.
 TEST(ImageStreams, GifLzwDataMustFillThePicture) {
   const size_t all = 6 * 5;
   struct Case {
@@ -865,8 +863,9 @@ TEST(ImageStreams, GifLzwDataMustFillThePicture) {
       {"more pixels than the picture", {6, 5, gif_index, false, all, true}, true},
       {"interlaced, 1 row", {6, 1, gif_index, true}, true},
       {"interlaced, 2 rows", {6, 2, gif_index, true}, true},
-      {"interlaced, 3 rows", {6, 3, gif_index, true}, false},
-      {"interlaced, 4 rows", {6, 4, gif_index, true}, false},
+      {"interlaced, 3 rows", {6, 3, gif_index, true}, true},
+      {"interlaced, 4 rows", {6, 4, gif_index, true}, true},
+      {"interlaced, 4 rows, a row short", {6, 4, gif_index, true, 6 * 3}, false},
       {"interlaced, 5 rows", {6, 5, gif_index, true}, true},
       {"interlaced, 9 rows", {6, 9, gif_index, true}, true},
   };

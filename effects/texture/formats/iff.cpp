@@ -5,6 +5,16 @@
 // BODY holds the rows (each plane line of whole 16-bit words), raw or
 // ByteRun1-packed line by line. The decoder allocates the picture at each
 // BMHD and uses it at CMAP and BODY, so there must be one BMHD, before them.
+//
+// The decoder reads a mask plane (masking 1) after each row's planes as one
+// more bit of every pixel's index, which no colour map entry is: such
+// pictures are handed on as a copy without it (raw rows of the colour
+// planes). A pixel of 8 planes or fewer that indexes past CMAP has no colour
+// (the decoder shows a grey of its own), nor has any pixel of a picture
+// without CMAP: such pictures are refused.
+#include <algorithm>
+#include <vector>
+
 #include "texture/formats/readers.h"
 
 namespace ofx::texture {
@@ -18,9 +28,9 @@ bool read_iff(const Bytes &f, Plan &plan) {
   const uint64_t length = f.be32(4);
   if (length < 4 || !f.holds(8, length)) return false;
   const uint64_t end = 8 + length;
-  uint64_t at = 12, body = 0, body_length = 0;
+  uint64_t at = 12, body = 0, body_length = 0, bmhd = 0, cmap = 0, cmap_length = 0;
   bool header = false;
-  uint64_t width = 0, height = 0, planes = 0, compression = 0;
+  uint64_t width = 0, height = 0, planes = 0, masking = 0, compression = 0;
   while (at < end) {
     if (end - at < 8) return false;
     const uint32_t id = f.be32(at);
@@ -28,37 +38,90 @@ bool read_iff(const Bytes &f, Plan &plan) {
     if (padded > end - at - 8) return false;
     if (id == 0x424d4844) {  // BMHD
       if (bytes < 20 || header) return false;
-      width = f.be16(at + 8), height = f.be16(at + 10), planes = f.u8(at + 16), compression = f.u8(at + 18);
-      header = true;
+      width = f.be16(at + 8), height = f.be16(at + 10), planes = f.u8(at + 16), masking = f.u8(at + 17);
+      compression = f.u8(at + 18);
+      header = true, bmhd = at;
     } else if (id == 0x424f4459) {  // BODY
       if (!header || body != 0) return false;
       body = at + 8, body_length = bytes;
-    } else if (id == 0x434d4150 && !header) {  // CMAP
-      return false;
+    } else if (id == 0x434d4150) {  // CMAP
+      if (!header) return false;
+      cmap = at, cmap_length = bytes;
     }
     at += 8 + padded;
   }
   if (!header || body == 0 || width == 0 || height == 0 || compression > 1) return false;
-  if (pbm ? planes != 8 : (planes == 0 || (planes > 8 && planes != 24 && planes != 32))) return false;
+  // The decoder reads no mask plane of 24 planes (it refuses 25) or of PBM.
+  const bool mask = masking == 1;
+  if (pbm ? planes != 8 : (planes == 0 || (planes > 8 && planes != 24))) return false;
+  if (mask && (pbm || planes > 8)) return false;
   if (beyond_budget(width, height)) return false;
   plan.width = static_cast<uint32_t>(width);
   plan.height = static_cast<uint32_t>(height);
   plan.decoded_bits = planes > 8 ? static_cast<uint32_t>(planes) : 8;
-  // Lines per row: one per plane, or one line of bytes for PBM.
+  // Lines per row: one per plane and the mask, or one line of bytes for PBM.
   const uint64_t line = pbm ? (width + 1) & ~uint64_t{1} : (width + 15) / 16 * 2;
-  const uint64_t lines = pbm ? height : height * planes;
-  if (compression == 0) return body_length >= lines * line;
-  uint64_t in = body, stop = body + body_length;
-  for (uint64_t l = 0; l < lines; ++l) {
-    for (uint64_t out = 0; out < line;) {
-      if (in >= stop) return false;
-      const uint32_t n = f.u8(in++);
-      if (n == 128) continue;  // no operation
-      const uint64_t count = n < 128 ? n + 1 : 257 - n, bytes = n < 128 ? count : 1;
-      if (out + count > line || stop - in < bytes) return false;
-      in += bytes;
-      out += count;
+  const uint64_t lines_a_row = pbm ? 1 : planes + (mask ? 1 : 0);
+  if (compression == 0 && body_length < height * lines_a_row * line) return false;
+  const uint64_t colours = planes <= 8 ? std::min<uint64_t>(cmap_length / 3, 256) : 0;
+  const bool check = planes <= 8 && colours < uint64_t{1} << planes;
+  if (!check && !mask && compression == 0) return true;
+
+  // Each row's lines, expanded (ByteRun1: n < 128 copies n + 1 bytes, n >
+  // 128 repeats one byte 257 - n times, 128 does nothing), the indices of
+  // its pixels checked, its colour planes kept for the copy.
+  std::vector<uint8_t> row(static_cast<size_t>(lines_a_row * line)), &out = plan.bytes;
+  if (mask) {
+    out.assign(f.data, f.data + 12);
+    out.insert(out.end(), f.data + bmhd, f.data + bmhd + 8 + 20);
+    out[12 + 4] = out[12 + 5] = out[12 + 6] = 0, out[12 + 7] = 20;  // the fields the decoder reads
+    out[12 + 8 + 9] = 0;                                            // no mask
+    out[12 + 8 + 10] = 0;                                           // raw rows
+    if (cmap != 0) out.insert(out.end(), f.data + cmap, f.data + cmap + 8 + ((cmap_length + 1) & ~uint64_t{1}));
+    const uint64_t data = height * planes * line;
+    if (data > 0xfffffff0u - out.size()) return false;
+    out.insert(out.end(),
+               {'B', 'O', 'D', 'Y', uint8_t(data >> 24), uint8_t(data >> 16), uint8_t(data >> 8), uint8_t(data)});
+    out.reserve(static_cast<size_t>(out.size() + data));
+  }
+  uint64_t in = body;
+  const uint64_t stop = body + body_length;
+  for (uint64_t y = 0; y < height; ++y) {
+    for (uint64_t l = 0; l < lines_a_row; ++l) {
+      uint8_t *to = row.data() + l * line;
+      if (compression == 0) {
+        std::copy_n(f.data + in, line, to);
+        in += line;
+        continue;
+      }
+      for (uint64_t done = 0; done < line;) {
+        if (in >= stop) return false;
+        const uint32_t n = f.u8(in++);
+        if (n == 128) continue;  // no operation
+        const uint64_t count = n < 128 ? n + 1 : 257 - n, bytes = n < 128 ? count : 1;
+        if (done + count > line || stop - in < bytes) return false;
+        for (uint64_t i = 0; i < count; ++i) to[done + i] = f.data[n < 128 ? in + i : in];
+        in += bytes;
+        done += count;
+      }
     }
+    if (check) {
+      for (uint64_t x = 0; x < width; ++x) {
+        uint32_t index = 0;
+        if (pbm) {
+          index = row[x];
+        } else {
+          for (uint64_t p = 0; p < planes; ++p) index |= ((row[p * line + x / 8] >> (7 - x % 8)) & 1u) << p;
+        }
+        if (index >= colours) return false;
+      }
+    }
+    if (mask) out.insert(out.end(), row.begin(), row.begin() + static_cast<ptrdiff_t>(planes * line));
+  }
+  if (mask) {
+    const uint64_t form = out.size() - 8;
+    for (int i = 0; i < 4; ++i) out[4 + i] = uint8_t(form >> (24 - 8 * i));
+    plan.rewritten = true;
   }
   return true;
 }

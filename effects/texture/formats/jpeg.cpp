@@ -28,11 +28,16 @@ bool read_jpeg(const Bytes &f, Plan &plan) {
   uint32_t frame = 0, scans = 0, components = 0;
   uint64_t at = 2;
   for (;;) {
-    // The next marker as libjpeg finds it: fill bytes 0xff before it.
-    if (!f.holds(at, 2) || f.u8(at) != 0xff) return false;
-    while (at < f.size && f.u8(at) == 0xff) ++at;
-    if (at >= f.size) return false;
-    const uint32_t marker = f.u8(at++);
+    // The next marker as libjpeg finds it: bytes other than 0xff before it
+    // are skipped (with a warning, and left out of the copy), then fill
+    // bytes 0xff; 0xff 0x00 is no marker and is skipped too.
+    uint32_t marker = 0;
+    while (marker == 0) {
+      while (at < f.size && f.u8(at) != 0xff) ++at;
+      while (at < f.size && f.u8(at) == 0xff) ++at;
+      if (at >= f.size) return false;
+      marker = f.u8(at++);
+    }
     if (marker == 0xd9) break;  // EOI
     // Only markers libjpeg takes between SOI and EOI (frames, tables,
     // restart interval, DNL, application data, comments, scans): it stops

@@ -19,6 +19,8 @@
 // - a picture of one row or one column it refuses: the copy is a row or
 //   column wider, cropped off again after decoding;
 // - four planes of 8 bits it refuses: the copy has the first three.
+// No index reaches past its palette: the header's 16 entries and the
+// closing 256 are always whole, and the depths index no more than they hold.
 #include <algorithm>
 
 #include "texture/formats/readers.h"

@@ -1,5 +1,7 @@
 // PFM: "PF" (colour) or "Pf" (grey), width, height and a scale whose sign
-// gives the byte order, then the rows of 32-bit floats.
+// gives the byte order, then the rows of 32-bit floats, bottom row first.
+// The decoder takes the first row for the top one, so it is handed a copy
+// with the rows in the other order.
 #include "texture/formats/readers.h"
 #include "texture/formats/text.h"
 
@@ -23,7 +25,14 @@ bool read_pfm(const Bytes &f, Plan &plan) {
   if (digits == 0 || digits > 32 || !f.holds(at, 1) || !is_space(f.u8(at))) return false;
   ++at;
   const uint64_t channels = f.u8(1) == 'F' ? 3 : 1;
-  if (!f.holds(at, uint64_t{value[0]} * value[1] * channels * 4)) return false;
+  if (beyond_budget(value[0], value[1])) return false;  // the copy costs as much as the picture
+  const uint64_t row = uint64_t{value[0]} * channels * 4;
+  if (!f.holds(at, row * value[1])) return false;
+  std::vector<uint8_t> &out = plan.bytes;
+  out.reserve(static_cast<size_t>(at + row * value[1]));
+  out.assign(f.data, f.data + at);
+  for (uint64_t y = value[1]; y-- > 0;) out.insert(out.end(), f.data + at + y * row, f.data + at + (y + 1) * row);
+  plan.rewritten = true;
   plan.width = value[0];
   plan.height = value[1];
   plan.decoded_bits = static_cast<uint32_t>(32 * channels);

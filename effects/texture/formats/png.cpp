@@ -21,6 +21,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -168,6 +169,46 @@ bool rows_ok(const std::vector<Span> &parts, const std::vector<Pass> &passes, ui
   return false;  // the stream does not end
 }
 
+uint8_t paeth(uint32_t a, uint32_t b, uint32_t c) {
+  const int p = int(a + b) - int(c), pa = std::abs(p - int(a)), pb = std::abs(p - int(b)), pc = std::abs(p - int(c));
+  return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// Whether every pixel of the filtered palette rows (`bits` 1 to 8 a pixel)
+// indexes one of the palette's `entries`: the rows are unfiltered one by one
+// (filters act on whole bytes here), each pass starting from a row of
+// zeros.
+bool indices_ok(const uint8_t *rows, const std::vector<Pass> &passes, uint64_t bits, uint64_t entries) {
+  if (entries >= uint64_t{1} << bits) return true;
+  std::vector<uint8_t> previous, row;
+  for (const Pass &p : passes) {
+    if (p.width == 0 || p.height == 0) continue;
+    const size_t bytes = static_cast<size_t>((p.width * bits + 7) / 8);
+    previous.assign(bytes, 0);
+    row.assign(bytes, 0);
+    for (uint64_t y = 0; y < p.height; ++y, rows += 1 + bytes) {
+      const uint32_t filter = rows[0];
+      const uint8_t *in = rows + 1;
+      for (size_t i = 0; i < bytes; ++i) {
+        const uint32_t a = i > 0 ? row[i - 1] : 0, b = previous[i], c = i > 0 ? previous[i - 1] : 0;
+        const uint32_t add = filter == 1   ? a
+                             : filter == 2 ? b
+                             : filter == 3 ? (a + b) / 2
+                             : filter == 4 ? paeth(a, b, c)
+                                           : 0;
+        row[i] = uint8_t(in[i] + add);
+      }
+      for (uint64_t x = 0; x < p.width; ++x) {
+        const uint64_t bit = x * bits;  // the leftmost pixel in the top bits
+        const uint32_t index = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+        if (index >= entries) return false;
+      }
+      previous.swap(row);
+    }
+  }
+  return true;
+}
+
 // The rows as one IDAT chunk of stored deflate blocks, when they take at most
 // this many bytes: libpng then copies them instead of inflating them a second
 // time, which is most of the decode's cost. Larger pictures keep the file's
@@ -187,7 +228,7 @@ struct FreeDecompressor {
 // it gives exactly the `rows` bytes of the passes, each row led by a filter
 // type PNG defines, and ends with its Adler-32 right, appends to `out` one
 // IDAT chunk that holds them in stored blocks, with room for `then` bytes
-// more.
+// more. With `palette` entries (not 0), every pixel must index one of them.
 //
 // The cost of the check is mostly this inflating: whether a deflate stream
 // is whole, refers back no further than it has written and ends with the
@@ -204,7 +245,7 @@ struct FreeDecompressor {
 // row is copied twice. The stream's own Adler-32, which libdeflate has
 // checked, is that of the rows, so it ends the stored stream as it is.
 bool inflate_stored(const std::vector<Span> &parts, uint64_t compressed, const std::vector<Pass> &passes, uint64_t bits,
-                    uint64_t rows, size_t then, std::vector<uint8_t> &out) {
+                    uint64_t rows, uint64_t palette, size_t then, std::vector<uint8_t> &out) {
   if (!could_hold(rows, compressed)) return false;
   // The stream must lie in one piece: a file with one IDAT chunk is read in
   // place, the chunks of others are joined.
@@ -234,6 +275,7 @@ bool inflate_stored(const std::vector<Span> &parts, uint64_t compressed, const s
                                     static_cast<size_t>(rows), &used, nullptr) != LIBDEFLATE_SUCCESS)
     return false;
   if (!filters_ok(inflated, passes, bits)) return false;
+  if (palette != 0 && !indices_ok(inflated, passes, bits, palette)) return false;
 
   set_be32(chunk, static_cast<uint32_t>(length));
   set_be32(chunk + 4, kIDAT);
@@ -303,6 +345,7 @@ bool png_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &o
   // the ones kept after the IDAT run wait in `tail`.
   std::vector<Span> compressed, idat_chunks;
   std::vector<uint8_t> tail;
+  uint64_t palette = 0;  // PLTE's entries
   int idat_runs = 0;
   bool in_idat = false;
   for (at += 12 + length;; at += 12 + length) {
@@ -322,15 +365,23 @@ bool png_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &o
     in_idat = false;
     const bool critical = (f.u8(at + 4) & 0x20) == 0;
     if (critical && (idat_runs > 0 || type == kIHDR)) return false;
+    if (type == kPLTE) palette = length / 3;
+    if (type == kPLTE && colour == 3 && (length % 3 != 0 || palette == 0 || palette > 256)) return false;
     if (type == kPLTE || type == kTRNS || type == kGAMA || type == kSRGB || type == kCHRM)
       copy_chunk(f, at, length, to);
     else if (critical) return false;  // one libpng does not know stops it
   }
   if (idat_runs == 0 || compressed.empty()) return false;
+  // A palette picture's pixels index its PLTE entries; one past them has no
+  // colour (the decoder would show one of its own), nor does a picture
+  // without PLTE.
+  if (colour == 3 && (palette == 0 || expected > kStoredRows)) return false;
   uint64_t compressed_bytes = 0;
   for (const Span &c : compressed) compressed_bytes += c.size;
   if (expected <= kStoredRows) {
-    if (!inflate_stored(compressed, compressed_bytes, passes, bits, expected, tail.size(), out)) return false;
+    if (!inflate_stored(compressed, compressed_bytes, passes, bits, expected, colour == 3 ? palette : 0, tail.size(),
+                        out))
+      return false;
   } else {
     if (!rows_ok(compressed, passes, bits, expected)) return false;
     for (const Span &c : idat_chunks) out.insert(out.end(), c.data, c.data + c.size);

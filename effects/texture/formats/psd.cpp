@@ -9,6 +9,14 @@
 // and shows grey, and the transparency index), an empty layer section and
 // the merged image. Thumbnails (JPEG streams of their own), Exif, IPTC, XMP,
 // ICC profiles and layers never reach FreeImage's parsers.
+//
+// The merged image may hold more channels than its colour mode uses (alpha
+// and spot colours after the colour channels): the copy holds the colour
+// channels alone. Multichannel mode's channels are inks whose colours only
+// Photoshop's display resources give, and the decoder takes the first four
+// for CMYK: such pictures are refused. An indexed picture's pixels must
+// index one of the colours its colour count gives (all 256 without one);
+// the decoder would show the palette's unused entries past it.
 #include <cstring>
 
 #include "texture/formats/readers.h"
@@ -69,9 +77,20 @@ bool read_psd(const Bytes &f, Plan &plan) {
   if (version != 1 && version != 2) return false;
   if (channels < 1 || channels > 56 || width < 1 || height < 1 || width > largest || height > largest) return false;
   if (depth != 1 && depth != 8 && depth != 16 && depth != 32) return false;
-  // Bitmap, grey, indexed, RGB, CMYK, multichannel, duotone, Lab.
-  if (mode != 0 && mode != 1 && mode != 2 && mode != 3 && mode != 4 && mode != 7 && mode != 8 && mode != 9)
-    return false;
+  // Bitmap, grey, indexed, RGB, CMYK, duotone, Lab, and the channels of
+  // colour each uses.
+  uint32_t colour_channels = 0;
+  switch (mode) {
+    case 0:
+    case 1:
+    case 2:
+    case 8: colour_channels = 1; break;
+    case 3:
+    case 9: colour_channels = 3; break;
+    case 4: colour_channels = 4; break;
+    default: return false;
+  }
+  if (channels < colour_channels) return false;
 
   uint64_t at = 26;
   if (!f.holds(at, 4) || !f.holds(at + 4, f.be32(at))) return false;  // colour mode data
@@ -94,13 +113,20 @@ bool read_psd(const Bytes &f, Plan &plan) {
   const uint32_t compression = f.be16(at);
   at += 2;
   const uint64_t row_bytes = depth == 1 ? (width + 7) / 8 : width * (depth / 8), rows = height * channels;
+  const uint64_t colour_rows = height * colour_channels;
+  // Where the colour channels' rows lie: raw, or run-length with their row
+  // lengths; `colour_end` is the end of their data.
+  uint64_t table = 0, entry = 0, first_row = at, colour_end = 0;
   if (compression == 0) {
     if (!f.holds(at, rows * row_bytes)) return false;
+    colour_end = at + colour_rows * row_bytes;
     at += rows * row_bytes;
   } else if (compression == 1) {
     if (depth > 16) return false;  // the decoder has no run-length form of floats
-    const uint64_t entry = version == 1 ? 2 : 4;
+    entry = version == 1 ? 2 : 4;
     if (!f.holds(at, rows * entry)) return false;
+    table = at;
+    first_row = at + rows * entry;
     // Each row's PackBits packets must end with its stated length and fill
     // the row exactly: the decoder's count of bytes left wraps below zero
     // when a packet reaches past the length, and a short row would leave
@@ -121,6 +147,7 @@ bool read_psd(const Bytes &f, Plan &plan) {
       }
       if (out != row_bytes) return false;
       data = end;
+      if (r + 1 == colour_rows) colour_end = data;
     }
     at = data;
   } else {
@@ -131,26 +158,51 @@ bool read_psd(const Bytes &f, Plan &plan) {
   // without a full palette would come out grey, which is not its picture.
   const bool indexed = mode == kIndexedMode;
   if (indexed && (colour_length != 768 || depth != 8)) return false;
+  const uint32_t colours = count >= 0 && count <= 256 ? static_cast<uint32_t>(count) : 256;
+  if (indexed && colours < 256) {
+    std::vector<uint8_t> row(static_cast<size_t>(row_bytes));
+    uint64_t data = first_row;
+    for (uint64_t y = 0; y < height; ++y) {
+      const uint8_t *indices = f.data + first_row + y * row_bytes;
+      if (compression == 1) {  // the walk above found every row whole
+        const uint64_t length = entry == 2 ? f.be16(table + y * entry) : f.be32(table + y * entry);
+        size_t out = 0;
+        for (uint64_t in = data; in < data + length;) {
+          const uint32_t n = f.u8(in++);
+          if (n == 128) continue;
+          const size_t run = n < 128 ? n + 1 : 257 - n;
+          for (size_t i = 0; i < run; ++i) row[out + i] = uint8_t(f.u8(n < 128 ? in + i : in));
+          in += n < 128 ? run : 1;
+          out += run;
+        }
+        data += length;
+        indices = row.data();
+      }
+      for (uint64_t x = 0; x < width; ++x)
+        if (indices[x] >= colours) return false;
+    }
+  }
 
   std::vector<uint8_t> &out = plan.bytes;
   out.reserve(static_cast<size_t>(26 + 4 + colour_length + 4 + 28 + size_bytes + (at - image)));
   out.assign(f.data, f.data + 26);
+  out[12] = uint8_t(colour_channels >> 8);
+  out[13] = uint8_t(colour_channels);
   out.insert(out.end(), f.data + colour_data, f.data + colour_data + 4 + colour_length);
   std::vector<uint8_t> kept;
-  if (indexed) put_resource(kept, kIndexedColours, count >= 0 && count <= 256 ? static_cast<uint32_t>(count) : 256);
+  if (indexed) put_resource(kept, kIndexedColours, colours);
   if (transparent >= 0) put_resource(kept, kTransparencyIndex, static_cast<uint32_t>(transparent));
   put_be32(out, static_cast<uint32_t>(kept.size()));
   out.insert(out.end(), kept.begin(), kept.end());
   out.insert(out.end(), static_cast<size_t>(size_bytes), 0);  // no layers
-  out.insert(out.end(), f.data + image, f.data + at);
+  out.insert(out.end(), f.data + image, f.data + image + 2);  // the compression
+  if (compression == 1) out.insert(out.end(), f.data + table, f.data + table + colour_rows * entry);
+  out.insert(out.end(), f.data + first_row, f.data + colour_end);
   plan.rewritten = true;
 
   plan.width = static_cast<uint32_t>(width);
   plan.height = static_cast<uint32_t>(height);
-  const bool grey = mode == 0 || mode == 1 || mode == 2 || mode == 8 || (mode == 7 && channels < 3);
-  const uint32_t kept_channels = grey ? 1 : (mode == 7 ? 4 : (channels < 4 ? channels : 4));
-  if (!grey && kept_channels < 3) return false;  // the decoder refuses these
-  plan.decoded_bits = depth * kept_channels;
+  plan.decoded_bits = depth * colour_channels;
   // CMYK and Lab are converted in place; the decoder's line cache is small.
   plan.decoder_bytes = uint64_t{width} * height * 4;
   return true;

@@ -13,7 +13,9 @@
 // one become 24-bit rows; it shows a 1-bit picture without a map with 0 as
 // black where the format (and every other reader) has 1 as black, so such
 // bits are inverted; and it reads a padding byte after 32-bit rows of odd
-// width, which the format does not have, so the copy has one.
+// width, which the format does not have, so the copy has one. A pixel that
+// indexes past the colour map has no colour (the decoder shows one of its
+// own), and its picture is refused.
 #include "texture/formats/readers.h"
 #include "texture/formats/text.h"
 
@@ -72,6 +74,14 @@ bool read_ras(const Bytes &f, Plan &plan) {
     }
   }
 
+  const uint64_t colours = map_length / 3;
+  if (map_type == 1 && colours < uint64_t{1} << depth) {
+    for (uint64_t y = 0; y < height; ++y) {
+      const uint8_t *line = rows.data() + y * row;
+      for (uint64_t x = 0; x < width; ++x)
+        if ((depth == 8 ? line[x] : (line[x / 8] >> (7 - x % 8)) & 1) >= colours) return false;
+    }
+  }
   const bool full_map = map_type == 1 && map_length == 3u << depth;
   const uint32_t out_depth = full_map ? 24 : static_cast<uint32_t>(depth);
   std::vector<uint8_t> &out = plan.bytes;
@@ -86,7 +96,6 @@ bool read_ras(const Bytes &f, Plan &plan) {
   put_be32(out, full_map ? 0 : map_length);
   if (!full_map) out.insert(out.end(), f.data + 32, f.data + 32 + map_length);
   const uint8_t *map = f.data + 32;
-  const uint64_t colours = map_length / 3;
   for (uint64_t y = 0; y < height; ++y) {
     const uint8_t *line = rows.data() + y * row;
     if (full_map) {

@@ -30,11 +30,14 @@ bool read_sgi(const Bytes &f, Plan &plan) {
     const uint64_t offset = f.be32(512 + r * 4), length = f.be32(512 + rows * 4 + r * 4);
     if (!f.holds(offset, length)) return false;
     // Packets: a count in the low seven bits (0 ends the row), the top bit
-    // set for that many literal bytes, clear for one byte repeated.
+    // set for that many literal bytes, clear for one byte repeated. GIMP's
+    // "aggressive RLE" ends a row with its last packet, without the end
+    // packet: the decoder reads exactly a row's width of pixels, so a row
+    // whose packets fill it to its stated length needs none.
     uint64_t in = offset, out = 0;
     const uint64_t end = offset + length;
     for (;;) {
-      if (in >= end) return false;
+      if (in >= end) break;
       const uint32_t b = f.u8(in++);
       const uint64_t count = b & 0x7f;
       if (count == 0) break;

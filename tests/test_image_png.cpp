@@ -1,0 +1,178 @@
+// PNG palette pictures: every pixel must index an entry of PLTE. Fixtures
+// are laid out here from a picture of indices: rows packed at 1, 2, 4 or 8
+// bits, each filtered by the filter the case names (the filters of the PNG
+// specification, applied forwards here), Adam7 passes when interlaced,
+// deflated by zlib; expected pixels are the palette's entries.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "gl_context.h"
+#include "image_cases.h"
+
+using fxtest::GLTest;
+using namespace image_cases;
+
+namespace {
+
+const std::vector<Rgb> kPalette = {{200, 30, 30},  {30, 200, 30}, {30, 30, 200}, {250, 250, 20},
+                                   {20, 250, 250}, {90, 20, 90},  {7, 7, 7},     {255, 255, 255}};
+
+void chunk(File &b, const char *type, const File &data) {
+  put32be(b, uint32_t(data.size()));
+  File typed(type, type + 4);
+  put(typed, data);
+  put(b, typed);
+  put32be(b, uint32_t(crc32(0, typed.data(), uInt(typed.size()))));
+}
+
+struct Indexed {
+  int width, height, depth;
+  std::vector<uint8_t> index;  // top row first
+  size_t entries = 8;          // of PLTE; 0 for none
+  bool interlaced = false;
+  int filter = 0;  // for every row, 5: each row the next filter in turn
+};
+
+uint8_t paeth(int a, int b, int c) {
+  const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// The filtered rows of the pixels (x, y) of one pass.
+void put_pass(File &out, const Indexed &p, int x0, int y0, int dx, int dy, int &row_number) {
+  const int w = (p.width - x0 + dx - 1) / dx;
+  if (w <= 0 || y0 >= p.height) return;
+  const size_t bytes = (size_t(w) * p.depth + 7) / 8;
+  File previous(bytes, 0);
+  for (int y = y0; y < p.height; y += dy) {
+    File raw(bytes, 0);
+    for (int i = 0; i < w; ++i) {
+      const size_t bit = size_t(i) * p.depth;
+      raw[bit / 8] |= uint8_t(p.index[size_t(y) * p.width + x0 + i * dx] << (8 - p.depth - bit % 8));
+    }
+    const int filter = p.filter == 5 ? row_number % 5 : p.filter;
+    ++row_number;
+    out.push_back(uint8_t(filter));
+    for (size_t i = 0; i < bytes; ++i) {
+      const int a = i ? raw[i - 1] : 0, b = previous[i], c = i ? previous[i - 1] : 0;
+      const int predictor = filter == 1   ? a
+                            : filter == 2 ? b
+                            : filter == 3 ? (a + b) / 2
+                            : filter == 4 ? paeth(a, b, c)
+                                          : 0;
+      out.push_back(uint8_t(raw[i] - predictor));
+    }
+    previous = raw;
+  }
+}
+
+File png(const Indexed &p) {
+  File b = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+  File ihdr;
+  put32be(ihdr, p.width);
+  put32be(ihdr, p.height);
+  ihdr.insert(ihdr.end(), {uint8_t(p.depth), 3, 0, 0, uint8_t(p.interlaced)});
+  chunk(b, "IHDR", ihdr);
+  if (p.entries) {
+    File plte;
+    for (size_t i = 0; i < p.entries; ++i)
+      plte.insert(plte.end(), {kPalette[i % 8].r, kPalette[i % 8].g, kPalette[i % 8].b});
+    chunk(b, "PLTE", plte);
+  }
+  File rows;
+  int row_number = 0;
+  if (p.interlaced) {
+    const int kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                             {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    for (const auto &q : kPass) put_pass(rows, p, q[0], q[1], q[2], q[3], row_number);
+  } else {
+    put_pass(rows, p, 0, 0, 1, 1, row_number);
+  }
+  uLongf size = compressBound(uLong(rows.size()));
+  File z(size);
+  EXPECT_EQ(compress(z.data(), &size, rows.data(), uLong(rows.size())), Z_OK);
+  z.resize(size);
+  chunk(b, "IDAT", z);
+  chunk(b, "IEND", {});
+  return b;
+}
+
+std::vector<uint8_t> indices(int width, int height, int colours) {
+  std::vector<uint8_t> v;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) v.push_back(uint8_t((x + 3 * y) % colours));
+  return v;
+}
+std::vector<uint8_t> with(std::vector<uint8_t> v, size_t at, uint8_t index) {
+  v[at] = index;
+  return v;
+}
+
+Picture shown(const Indexed &p) {
+  return picture(p.width, p.height, [&](int x, int y) { return kPalette[p.index[size_t(y) * p.width + x] % 8]; });
+}
+
+}  // namespace
+
+// Each depth, with and without interlacing and under every filter: the
+// picture loads when its indices stay inside PLTE, and is refused when one
+// pixel (first, last, or seen only in Adam7's last pass) reaches past it.
+TEST_F(GLTest, ImagePngPaletteIndicesPastPlteAreRefused) {
+  std::vector<Case> cases;
+  for (const int depth : {1, 2, 4, 8}) {
+    const int colours = depth == 1 ? 1 : depth == 2 ? 3 : 5;  // fewer than the depth allows
+    for (const bool interlaced : {false, true}) {
+      for (const int filter : {0, 1, 2, 3, 4, 5}) {
+        const std::string name =
+            "d" + std::to_string(depth) + (interlaced ? "_adam7" : "") + "_f" + std::to_string(filter);
+        const Indexed good{13, 9, depth, indices(13, 9, colours), size_t(colours), interlaced, filter};
+        cases.push_back({name + ".png", png(good), shown(good)});
+        for (const size_t at : {size_t{0}, size_t{13 * 9 - 1}, size_t{13 * 1 + 5}}) {  // (5, 1): Adam7's last pass
+          Indexed bad = good;
+          bad.index = with(good.index, at, uint8_t(colours));
+          cases.push_back({name + "_past_at_" + std::to_string(at) + ".png", png(bad), {}});
+        }
+      }
+    }
+  }
+  expect_loads(cases);
+}
+
+// Filtered bytes are not indices: small filtered bytes that unfilter past the
+// palette are refused, large ones that unfilter inside it load.
+TEST(ImagePng, IndicesAreCheckedAfterUnfiltering) {
+  // Sub of 1, 1, 1 is 1, 2, 3: index 3 past a palette of 3.
+  const Indexed rising{3, 1, 8, {1, 2, 3}, 3, false, 1};
+  EXPECT_FALSE(plans(FIF_PNG, png(rising)));
+  // Sub of 2, 0xff is 2, 1: both inside.
+  const Indexed falling{2, 1, 8, {2, 1}, 3, false, 1};
+  EXPECT_TRUE(plans(FIF_PNG, png(falling)));
+  // Up, Average and Paeth of a second row equal to the first.
+  for (int filter : {2, 3, 4}) {
+    EXPECT_TRUE(plans(FIF_PNG, png(Indexed{3, 2, 8, {2, 2, 2, 2, 2, 2}, 3, false, filter}))) << filter;
+    EXPECT_FALSE(plans(FIF_PNG, png(Indexed{3, 2, 8, {2, 2, 2, 2, 3, 2}, 3, false, filter}))) << filter;
+  }
+}
+
+// A palette of every entry the depth reaches needs no scan; a palette
+// picture without PLTE, or with one not of whole entries, has no colours.
+TEST_F(GLTest, ImagePngPaletteItselfMustBeWhole) {
+  const Indexed full{6, 4, 2, indices(6, 4, 4), 4};
+  const Indexed none{6, 4, 2, indices(6, 4, 4), 0};
+  File broken = png(full);
+  // PLTE's length one byte short (its CRC made right again).
+  const size_t plte = 8 + 25;
+  broken[plte + 3] = 11;
+  broken.erase(broken.begin() + long(plte + 8 + 11));
+  const uint32_t crc = uint32_t(crc32(0, broken.data() + plte + 4, 4 + 11));
+  for (int i = 0; i < 4; ++i) broken[plte + 8 + 11 + i] = uint8_t(crc >> (24 - 8 * i));
+  expect_loads({
+      {"full_palette.png", png(full), shown(full)},
+      {"no_plte.png", png(none), {}},
+      {"plte_not_whole.png", broken, {}},
+  });
+}
