@@ -16,6 +16,7 @@
 #include "fx.h"
 #include "refusal.h"
 #include "texture/formats/table.h"
+#include "texture/freeimage_format.h"
 #include "texture_images.h"
 #include "texture_support.h"
 
@@ -50,7 +51,8 @@ inline void write_file(const std::string &path, const File &bytes) {
 
 // The reader's plan for `file` named as `format`; false when it refuses.
 inline bool plans(FREE_IMAGE_FORMAT format, const File &file, ofx::texture::Plan &plan) {
-  return ofx::texture::plan_image(format, ofx::texture::Bytes{file.data(), file.size()}, plan);
+  return ofx::texture::plan_image(ofx::texture::image_format(format), ofx::texture::Bytes{file.data(), file.size()},
+                                  plan);
 }
 inline bool plans(FREE_IMAGE_FORMAT format, const File &file) {
   ofx::texture::Plan plan;
