@@ -23,7 +23,6 @@ a surface refers to it, as a C host would.
 The libraries are looked for in ORVANEFX_LIB_DIR when it is set, else beside
 this package, else by soname (libOrvaneFx.so.1, libZintuFx.so.1).
 """
-import ctypes
 
 from ._exports import *  # noqa: F401,F403
 from ._exports import __all__ as _exported
