@@ -316,10 +316,10 @@ def iff(width, height, planes):
     """ByteRun1-packed IFF: PBM (chunky 8-bit) for 8 planes, else ILBM."""
     pbm = planes == 8
     if pbm:
-        line, lines_per_row = (width + 1) & ~1, 1
+        line = (width + 1) & ~1
         values = [1]
     else:
-        line, lines_per_row = (width + 15) // 16 * 2, planes
+        line = (width + 15) // 16 * 2
         colour = 0x5A3C96  # bit k of the colour is plane k's every bit
         values = [0xFF if colour >> k & 1 else 0x00 for k in range(planes)]
     body = b""

@@ -8,8 +8,8 @@
 
 #include <cstdio>
 
-#ifdef __linux__
-#  include <unistd.h>
+#if defined(__GLIBC__)
+#  include <malloc.h>
 #endif
 
 #include "fx.h"
@@ -20,28 +20,27 @@ using fxtest::GLTest;
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kResidentMemoryMeansSomething = false;  // freed blocks wait in quarantine
+constexpr bool kHeapMeansSomething = false;  // the sanitizer's allocator, not malloc's, holds the heap
 #elif defined(__has_feature)
 #  if __has_feature(address_sanitizer)
-constexpr bool kResidentMemoryMeansSomething = false;
+constexpr bool kHeapMeansSomething = false;
 #  else
-constexpr bool kResidentMemoryMeansSomething = true;
+constexpr bool kHeapMeansSomething = true;
 #  endif
 #else
-constexpr bool kResidentMemoryMeansSomething = true;
+constexpr bool kHeapMeansSomething = true;
 #endif
 
-// Resident set size in kilobytes, -1 where /proc is missing.
-long resident_kb() {
-#ifndef __linux__
-  return -1;
+// The heap in use as malloc counts it, in kilobytes (chunks in use and
+// mappings of their own; the driver's vertex buffers are among them), -1
+// without glibc. Resident memory would also step with the allocator's arenas
+// and with what the rest of the machine makes the kernel do.
+long heap_kb() {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<long>((m.uordblks + m.hblkhd) / 1024);
 #else
-  long pages = 0, resident = -1;
-  FILE *f = std::fopen("/proc/self/statm", "r");
-  if (f == nullptr) return -1;
-  if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = -1;
-  std::fclose(f);
-  return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
+  return -1;
 #endif
 }
 
@@ -64,12 +63,12 @@ void frame() {
 }  // namespace
 
 TEST_F(GLTest, ProjectionEveryFrameKeepsMemoryFlat) {
-  if (!kResidentMemoryMeansSomething) GTEST_SKIP() << "resident memory is not the program's under AddressSanitizer";
-  if (resident_kb() < 0) GTEST_SKIP() << "no /proc/self/statm";
+  if (!kHeapMeansSomething) GTEST_SKIP() << "malloc does not hold the heap under AddressSanitizer";
+  if (heap_kb() < 0) GTEST_SKIP() << "no mallinfo2";
   glViewport(0, 0, fxtest::kWidth, fxtest::kHeight);
   long at[4] = {};
   for (int f = 0; f <= 300; ++f) {
-    if (f % 100 == 0) at[f / 100] = resident_kb();
+    if (f % 100 == 0) at[f / 100] = heap_kb();
     frame();
     if (HasFailure()) return;
   }

@@ -4,7 +4,7 @@
 // it bound by name (fx_api.cpp). The scene is in scene.cpp.
 //
 //   fxdemo [--frames N] [--seconds S] [--size WxH] [--out DIR] [--every K]
-//          [--assets DIR] [--no-vsync]
+//          [--assets DIR] [--no-vsync] [--heap-every K]
 //
 // Exit status: 0 success, 1 bad arguments, 2 a library or export cannot be
 // loaded, 3 no window or GL context (or the context lacks multitexture),
@@ -19,6 +19,10 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#if defined(__GLIBC__)
+#  include <malloc.h>
+#endif
 
 #include "fx_api.h"
 #include "scene.h"
@@ -37,6 +41,7 @@ struct Options {
   int every = 30;
   std::string assets;
   bool vsync = true;
+  long heap_every = 0;  // 0: no heap reports
 };
 
 void usage(FILE *f) {
@@ -49,6 +54,7 @@ void usage(FILE *f) {
                "  --every K      screenshot interval in frames (default 30)\n"
                "  --assets DIR   where the sprites are (default: next to the program, then the source tree)\n"
                "  --no-vsync     do not wait for the display between frames\n"
+               "  --heap-every K print the heap in use every K frames (glibc only)\n"
                "Without --frames or --seconds it runs until the window is closed (Esc).\n");
 }
 
@@ -77,12 +83,27 @@ bool parse(int argc, char **argv, Options &o) {
       if (o.every <= 0) return false;
     } else if (a == "--assets" && (v = value())) {
       o.assets = v;
+    } else if (a == "--heap-every" && (v = value())) {
+      o.heap_every = std::atol(v);
+      if (o.heap_every <= 0) return false;
     } else {
       std::fprintf(stderr, "fxdemo: bad argument '%s'\n", a.c_str());
       return false;
     }
   }
   return true;
+}
+
+// The bytes the process holds from malloc, in chunks and in mappings of
+// their own; what a soak judges, as resident memory also moves with the
+// allocator's arenas and the driver's caches. -1 without glibc.
+long long heap_in_use() {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<long long>(m.uordblks + m.hblkhd);
+#else
+  return -1;
+#endif
 }
 
 std::string find_assets(const Options &o, const char *argv0) {
@@ -240,6 +261,8 @@ int main(int argc, char **argv) {
       second_busy = 0, second_min = 1e9, second_max = 0, second_frames = 0;
       next_report = now + 1.0;
     }
+    if (opt.heap_every && frames % opt.heap_every == 0)
+      std::printf("fxdemo: heap at frame %ld: %lld bytes in use\n", frames, heap_in_use());
     if (last) break;
   }
 

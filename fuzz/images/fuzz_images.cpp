@@ -4,8 +4,9 @@
 // context is EGL's surfaceless Mesa platform, so no X server is needed, and
 // the loader sees GL's real maximum texture size.
 //
-// Every input is held to a cost budget: 10 s and 1 GiB of peak heap (what the
-// library, FreeImage, the codecs, GLU and Mesa hold at once while it runs).
+// Every input is held to a cost budget: 10 s of processor time and 1 GiB of
+// peak heap (what the library, FreeImage, the codecs, GLU and Mesa hold at
+// once while it runs).
 // An input over either is a finding: the target aborts with "over budget",
 // and libFuzzer keeps the input.
 //
@@ -34,7 +35,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -125,20 +126,26 @@ struct Cost {
   bool over() const { return seconds > budget_seconds || peak_bytes > budget_bytes; }
 };
 
-using Clock = std::chrono::steady_clock;
-Clock::time_point started;
+// The process's processor time: what a load costs whatever else the machine
+// runs (wall time also holds the waits of a busy machine's other work).
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+double started = 0;
 
 void begin_input() {
   heap_now.store(0);
   heap_peak.store(0);
   crossed.store(false);
-  started = Clock::now();
+  started = cpu_seconds();
   measuring.store(true);
 }
 
 Cost end_input() {
   measuring.store(false);
-  return {std::chrono::duration<double>(Clock::now() - started).count(), heap_peak.load()};
+  return {cpu_seconds() - started, heap_peak.load()};
 }
 
 std::string describe(const Cost &c) {

@@ -40,11 +40,13 @@ FAILING = {"CRASH", "HANG", "PLATFORMS DIFFER", "WRONG PIXELS", "REFUSED"}
 LIST_NAMES = {"crash": "CRASH", "hang": "HANG", "platforms-differ": "PLATFORMS DIFFER", "wrong-pixels": "WRONG PIXELS",
               "refused": "REFUSED"}
 PLATFORMS = ("linux", "windows")
-# A load that takes longer than this is a hang: the host is killed and the
-# rest of its files go to a new one.
-TIME_LIMIT_S = 10
+# A load that has not ended after this long is a hang: the host is killed and
+# the rest of its files go to a new one. Wall time, so only a guard against
+# hangs, far above what any load costs (scripts/load-costs measures that)
+# even on a busy two-core machine under wine.
+TIME_LIMIT_S = 120
 # What a host may take to start (under wine: its first window and context).
-START_LIMIT_S = 120
+START_LIMIT_S = 600
 # Formats whose reference decoder is netpbm's (README.md says why not Pillow).
 NETPBM_REFERENCE = {"xbm", "ras"}
 # Formats netpbm reads too: its reading is compared with the expected pixels

@@ -25,7 +25,6 @@ given until they are replaced.
 The libraries are looked for in ORVANEFX_LIB_DIR when it is set, else beside
 this package, else by soname (libOrvaneFx.so.1, libZintuFx.so.1).
 """
-import ctypes
 
 from ._exports import *  # noqa: F401,F403
 from ._exports import __all__ as _exported
