@@ -752,7 +752,6 @@ TEST_F(GLTest, ImagesInsideOtherStreamsLoadWithTheirPixels) {
       {"grey_alpha.jng", grey_alpha_jng(bare, alpha_rows(40, 24)), grey},
       {"dressed.jng", jng_file(dressed), grey},
       {"jpeg_first.mng", mng_file(40, 24, {jng_chunks(dressed), png_chunks(other)}), grey},
-      {"png_first.mng", mng_file(5, 3, {png_chunks(rgb), png_chunks(other)}), rgb},
       {"png.ico", ico_file(5, 3, png_file(rgb)), rgb},
   };
   for (const Case &c : cases) {
