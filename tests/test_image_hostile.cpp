@@ -1,6 +1,7 @@
-// Files a host did not make: things that are not regular files, pictures
-// named as another format, and the damaged files that once hung, threw
-// through the export or read past their end inside FreeImage's decoders.
+// Files a host did not make: things that are not regular files, and the
+// damaged files that once hung, threw through the export or read past their
+// end inside FreeImage's decoders (those of TARGA and WBMP: their family
+// tests; pictures named as another format: test_image_table.cpp).
 // Each gives 0 with no GL texture made; textures GL cannot hold are never
 // reported as made, and without a current context nothing loads.
 #ifdef _WIN32
@@ -55,16 +56,6 @@ using fxtest::put_le16;
 using fxtest::put_le32;
 using fxtest::put_zeros;
 using fxtest::write_file;
-
-Bytes tga_header(uint8_t id_length, uint8_t type, uint16_t width, uint16_t height, uint8_t depth) {
-  Bytes b = {id_length, 0, type};
-  put_zeros(b, 9);
-  put_le16(b, width);
-  put_le16(b, height);
-  b.push_back(depth);
-  b.push_back(0);
-  return b;
-}
 
 // A PSD header and empty colour-mode, resource and layer sections around
 // `resources`, then uncompressed image data of `data` bytes.
@@ -128,24 +119,6 @@ Bytes psd_with_damaged_thumbnail() {
 
 std::vector<Hostile> hostile_files() {
   std::vector<Hostile> files;
-  // TARGA: a header cut inside a 255-byte ID field; a 19-byte run-length
-  // file declaring 8192 x 2048 (its decoder read on past the end for
-  // seconds); uncompressed pixels missing.
-  {
-    Bytes b = tga_header(255, 2, 8, 8, 24);
-    put(b, "abc");
-    files.push_back({"long_id.tga", b});
-  }
-  {
-    Bytes b = tga_header(0, 10, 8192, 2048, 24);
-    b.push_back(0xff);
-    files.push_back({"rle_8192x2048.tga", b});
-  }
-  {
-    Bytes b = tga_header(0, 2, 4, 4, 32);
-    put_zeros(b, 4 * 4 * 4 - 1);
-    files.push_back({"short_pixels.tga", b});
-  }
   // PSD: 30000 x 30000 with no pixels (once decoded whole, 2.7 GB, before
   // its size was refused).
   files.push_back({"huge.psd", psd(30000, 30000, {}, 0)});
@@ -166,9 +139,6 @@ std::vector<Hostile> hostile_files() {
     put_zeros(b, 24 + 16);
     files.push_back({"short.ico", b});
   }
-  // WBMP that ends inside its extension headers (its decoder never returned).
-  files.push_back({"extension.wbmp", {0x00, 0x80}});
-  files.push_back({"extension2.wbmp", {0x00, 0x80, 0x80, 0x80}});
   // PCX whose plane line is shorter than its window.
   {
     Bytes b = {10, 5, 1, 8};
@@ -256,26 +226,6 @@ TEST_F(GLTest, DamageInBlocksThatMakeNoPixelDoesNotStopTheLoad) {
   EXPECT_EQ(fx::Texture_PickRed(t, 0, 0), 200);
   EXPECT_EQ(fx::Texture_PickGreen(t, 0, 0), 100);
   EXPECT_EQ(fx::Texture_PickBlue(t, 0, 0), 50);
-}
-
-TEST_F(GLTest, PicturesNamedAsAnotherFormatGiveZero) {
-  fx::Texture_InitSystem();
-  ImageDir dir;
-  const Bytes png = png_bytes(dir);
-  // The PICT decoder once hung on any picture named .pict; formats without a
-  // signature (TARGA, CUT, KOALA, WBMP) still refuse one that carries another
-  // format's.
-  for (const char *name :
-       {"picture.pict", "picture.pct", "picture.bmp", "picture.jpg", "picture.gif", "picture.tga", "picture.cut",
-        "picture.koa", "picture.wbmp", "picture.psd", "picture.dds", "picture.ico", "picture.pcx", "picture.ppm"}) {
-    const std::string file = dir.path(name);
-    write_file(file, png);
-    EXPECT_TRUE(refusal_test::refused(file, png));
-  }
-  // The same bytes under their own name load.
-  const std::string own = dir.path("picture.png");
-  write_file(own, png);
-  EXPECT_NE(held(fx::Texture_Load(own.c_str())), 0);
 }
 
 TEST_F(GLTest, OnlyRegularFilesAreRead) {

@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "gl_context.h"
+#include "held.h"
 #include "image_bytes.h"
+#include "refusal.h"
 #include "texture/formats/table.h"
+#include "texture_images.h"
 
 using namespace ofx::texture;
 using fxtest::File;
@@ -288,4 +292,33 @@ TEST(ImageTable, WebpFormsAndTheirSignatures) {
     cut.pop_back();
     EXPECT_FALSE(plan_image(FIF_WEBP, Bytes{cut.data(), cut.size()}, plan)) << c.name << " a byte short";
   }
+}
+
+// Through the loader: a PNG named as each other format gives 0 with no GL
+// call (the PICT decoder once hung on any picture named .pict; the formats
+// without a signature must refuse it), and loads under its own name.
+class ImageTableLoads : public fxtest::GLTest {};
+
+TEST_F(ImageTableLoads, APngNamedAsAnotherFormatGivesZero) {
+  fx::Texture_InitSystem();
+  texture_test::ImageDir dir;
+  FIMEMORY *memory = FreeImage_OpenMemory();
+  FIBITMAP *dib = texture_test::bitmap_of(2, 1, 24, {{200, 10, 10, 255}, {10, 200, 10, 255}});
+  ASSERT_TRUE(FreeImage_SaveToMemory(FIF_PNG, dib, memory, 0));
+  FreeImage_Unload(dib);
+  BYTE *data = nullptr;
+  DWORD size = 0;
+  FreeImage_AcquireMemory(memory, &data, &size);
+  const File png(data, data + size);
+  FreeImage_CloseMemory(memory);
+  for (const char *name : {"picture.pict", "picture.pct", "picture.bmp", "picture.jpg", "picture.gif", "picture.tga",
+                           "picture.cut", "picture.koa", "picture.pcd", "picture.wbmp", "picture.psd", "picture.dds",
+                           "picture.ico", "picture.pcx", "picture.ppm"}) {
+    const std::string file = dir.path(name);
+    fxtest::write_file(file, png);
+    EXPECT_TRUE(refusal_test::refused(file, png));
+  }
+  const std::string own = dir.path("picture.png");
+  fxtest::write_file(own, png);
+  EXPECT_NE(fxtest::held(fx::Texture_Load(own.c_str())), 0);
 }

@@ -123,6 +123,26 @@ std::vector<Case> colour_cases() {
       {"depth_12.tga", tga(2, 3, 2, 12, 0x20, top_first), kRefused},
       {"width_0.tga", tga(2, 0, 2, 24, 0x20, top_first), kRefused},
       {"a_pixel_short.tga", tga(2, 3, 2, 24, 0x20, File(top_first.begin(), top_first.end() - 3)), kRefused},
+      // A header cut inside a 255-byte ID field; a 19-byte run-length file
+      // declaring 8192 x 2048 (its decoder read on past the end for
+      // seconds); uncompressed pixels missing.
+      {"long_id.tga",
+       [] {
+         File b = tga(2, 8, 8, 24, 0x20, {});
+         b[0] = 255;
+         b.resize(18);
+         put(b, "abc");
+         return b;
+       }(),
+       kRefused},
+      {"rle_8192x2048.tga",
+       [] {
+         File b = tga(10, 8192, 2048, 24, 0x00, {0xff});
+         b[0] = 0, b.erase(b.begin() + 18, b.begin() + 20);  // no ID field
+         return b;
+       }(),
+       kRefused},
+      {"short_pixels.tga", tga(2, 4, 4, 32, 0x00, File(4 * 4 * 4 - 1, 0)), kRefused},
       // A run packet that reaches past the last pixel.
       {"rle_past_the_end.tga",
        tga(10, 3, 2, 24, 0x20,

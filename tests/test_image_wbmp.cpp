@@ -55,9 +55,11 @@ std::vector<Case> cases() {
       {"width_0.wbmp", wbmp(0, 2, kRows), kRefused},
       {"height_65536.wbmp", wbmp(1, 65536, File(65536, 0)), kRefused},
       {"a_byte_short.wbmp", wbmp(10, 2, File(kRows.begin(), kRows.end() - 1)), kRefused},
-      // The file ends inside the extension headers, or inside a size whose
-      // bytes all carry the top bit.
+      // The file ends inside the extension headers (the decoder never
+      // returned), or inside a size whose bytes all carry the top bit.
       {"inside_extensions.wbmp", File{0x00, 0x80, 0x80}, kRefused},
+      {"no_extension.wbmp", File{0x00, 0x80}, kRefused},
+      {"inside_extensions_longer.wbmp", File{0x00, 0x80, 0x80, 0x80}, kRefused},
       {"inside_a_parameter.wbmp", File{0x00, 0x80, 0x62, 1, 2}, kRefused},
       {"endless_width.wbmp", File{0x00, 0x00, 0x81, 0x81, 0x81, 0x81, 0x81, 0x01, 0x01, 0xff}, kRefused},
   };
