@@ -63,7 +63,8 @@ inline void expect_verdicts(const std::vector<Case> &cases) {
 }
 
 // Each case through Texture_Load: the refused ones give 0 with no GL call,
-// the others the texture of their picture. Needs a GL context.
+// the others the texture of their picture (or 0, where this FreeImage
+// cannot read the format at all). Needs a GL context.
 inline void expect_loads(const std::vector<Case> &cases) {
   start_textures();
   texture_test::ImageDir dir;
@@ -72,6 +73,10 @@ inline void expect_loads(const std::vector<Case> &cases) {
     fxtest::write_file(file, c.bytes);
     if (c.picture.width == 0) {
       EXPECT_TRUE(refusal_test::refused(file, c.bytes)) << c.name;
+      continue;
+    }
+    if (!FreeImage_FIFSupportsReading(format_of(c.name))) {  // a FreeImage built without the codec
+      EXPECT_EQ(fx::Texture_Load(file.c_str()), 0) << c.name;
       continue;
     }
     const ofx_handle t = fxtest::held(fx::Texture_Load(file.c_str()));

@@ -81,6 +81,10 @@ TEST_F(ImageKoala, PixelsFollowTheirBitPairs) {
     const File file = koala(address);
     const std::string path = dir.path(address ? "address.koa" : "no_address.koa");
     fxtest::write_file(path, file);
+    if (!FreeImage_FIFSupportsReading(FIF_KOALA)) {  // a FreeImage built without the codec
+      EXPECT_EQ(fx::Texture_Load(path.c_str()), 0);
+      continue;
+    }
     const ofx_handle t = fxtest::held(fx::Texture_Load(path.c_str()));
     ASSERT_NE(t, 0) << path;
     ASSERT_EQ(fx::Texture_Width(t), 320);

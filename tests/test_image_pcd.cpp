@@ -6,6 +6,7 @@
 // colour from top to bottom.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "gl_context.h"
@@ -37,6 +38,10 @@ class ImagePcd : public fxtest::GLTest {};
 
 TEST_F(ImagePcd, EachColumnIsOneColour) {
   fx::Texture_InitSystem();
+  if (!FreeImage_FIFSupportsReading(FIF_PCD)) {  // a FreeImage built without the codec
+    EXPECT_EQ(fx::Texture_Load(kFile.c_str()), 0);
+    return;
+  }
   const ofx_handle t = fxtest::held(fx::Texture_Load(kFile.c_str()));
   ASSERT_NE(t, 0);
   ASSERT_EQ(fx::Texture_Width(t), 768);
