@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -160,8 +159,7 @@ std::vector<Hostile> hostile_files() {
 // A valid PNG file, and its bytes.
 Bytes png_bytes(const ImageDir &dir) {
   const std::string file = dir.save(bitmap_of(2, 1, 24, {{200, 10, 10, 255}, {10, 200, 10, 255}}), FIF_PNG, "ok.png");
-  std::ifstream f(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  return fxtest::read_file(file);
 }
 
 // A PNG whose header declares width x height and whose one IDAT chunk holds
