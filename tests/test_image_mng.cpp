@@ -2,10 +2,17 @@
 // MEND, PNG's chunk layout (length, type, data, CRC-32 of type and data).
 // The decoder shows the first picture inside, IHDR to its IEND (or JHDR to
 // IEND, a JNG picture): the reader hands that picture on alone, as the PNG
-// (or JNG) file it is. MNGs and JNGs whose pictures are JPEG streams are
-// tested with the JPEG fixtures in test_image_streams.cpp.
+// (or JNG) file it is. JNG: the signature 8b "JNG" 0d 0a 1a 0a, a JHDR
+// (width, height, colour type, depths and methods), the JPEG stream in
+// JDAT chunks, optionally alpha, IEND; chunks whose type begins in upper
+// case are critical. (JPEG streams damaged or dressed in metadata, inside
+// JNG and MNG files: test_image_streams.cpp.)
+#include <FreeImage.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <vector>
 
@@ -143,5 +150,140 @@ TEST_F(ImageMng, EveryCutIsRefused) {
   for (const Case &c : cases()) {
     if (c.picture.width == 0) continue;
     EXPECT_EQ(expect_every_cut_refused_or_whole(c.name, c.bytes), 0) << c.name;
+  }
+}
+
+namespace {
+
+const File kJng = {0x8b, 'J', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+// Two flat 8 x 8 blocks, which a JPEG of the best quality without chroma
+// subsampling keeps within a level or two.
+const Picture kBlocks = fxtest::picture(16, 8, [](int x, int) { return x < 8 ? Rgb{200, 40, 40} : Rgb{30, 90, 220}; });
+
+File jpeg_of(const Picture &p) {
+  FIBITMAP *dib = FreeImage_Allocate(p.width, p.height, 24);
+  for (int y = 0; y < p.height; ++y) {
+    BYTE *line = FreeImage_GetScanLine(dib, p.height - 1 - y);
+    for (int x = 0; x < p.width; ++x) {
+      line[3 * x + FI_RGBA_RED] = p.at(x, y).r;
+      line[3 * x + FI_RGBA_GREEN] = p.at(x, y).g;
+      line[3 * x + FI_RGBA_BLUE] = p.at(x, y).b;
+    }
+  }
+  FIMEMORY *memory = FreeImage_OpenMemory();
+  const bool saved = FreeImage_SaveToMemory(FIF_JPEG, dib, memory, JPEG_QUALITYSUPERB | JPEG_SUBSAMPLING_444);
+  FreeImage_Unload(dib);
+  BYTE *data = nullptr;
+  DWORD size = 0;
+  FreeImage_AcquireMemory(memory, &data, &size);
+  File jpeg = saved ? File(data, data + size) : File{};
+  FreeImage_CloseMemory(memory);
+  return jpeg;
+}
+
+File jhdr(uint32_t width, uint32_t height) {
+  File b;
+  put_be32(b, width);
+  put_be32(b, height);
+  b.insert(b.end(), {10, 8, 8, 0, 0, 0, 0, 0});  // colour, 8-bit JPEG, no alpha
+  return b;
+}
+
+// JHDR to IEND, with `before` chunks ahead of the JPEG stream, which is
+// split into `parts` JDAT chunks.
+File jng_chunks(uint32_t width, uint32_t height, const File &jpeg, const File &before = {}, int parts = 1,
+                bool end = true) {
+  File b;
+  chunk(b, "JHDR", jhdr(width, height));
+  put(b, before);
+  const size_t step = (jpeg.size() + parts - 1) / size_t(parts);
+  for (size_t at = 0; at < jpeg.size(); at += step)
+    chunk(b, "JDAT", File(jpeg.begin() + ptrdiff_t(at), jpeg.begin() + ptrdiff_t(std::min(jpeg.size(), at + step))));
+  if (end) chunk(b, "IEND", {});
+  return b;
+}
+
+File jng(const File &chunks) {
+  File b = kJng;
+  put(b, chunks);
+  return b;
+}
+
+struct JngCase {
+  const char *name;
+  File bytes;
+  bool accepted;
+};
+
+std::vector<JngCase> jng_cases() {
+  const File jpeg = jpeg_of(kBlocks);
+  return {
+      {"plain.jng", jng(jng_chunks(16, 8, jpeg)), true},
+      {"split.jng", jng(jng_chunks(16, 8, jpeg, {}, 3)), true},
+      {"with_text.jng", jng(jng_chunks(16, 8, jpeg, chunk_of("tEXt", {'a', 0, 'b'}))), true},
+      {"inside.mng", mng(16, 8, {chunk_of("FRAM", {1}), jng_chunks(16, 8, jpeg), png_chunks(kSecond)}), true},
+      {"size_not_the_jpegs.jng", jng(jng_chunks(17, 8, jpeg)), false},
+      {"no_jdat.jng", jng(jng_chunks(16, 8, {})), false},
+      {"unknown_critical_chunk.jng", jng(jng_chunks(16, 8, jpeg, chunk_of("ZZZZ", {1}))), false},
+      {"no_iend.jng", jng(jng_chunks(16, 8, jpeg, {}, 1, false)), false},
+      {"jpeg_cut.jng", jng(jng_chunks(16, 8, File(jpeg.begin(), jpeg.end() - 40))), false},
+  };
+}
+
+// Every channel within `tolerance` of the picture's, alpha 255 (no black).
+std::string near(const uint8_t *got, const Picture &p, int tolerance) {
+  const File want = fxtest::texels(p);
+  for (size_t i = 0; i < want.size(); ++i)
+    if (std::abs(int(got[i]) - int(want[i])) > tolerance)
+      return "texel " + std::to_string(i / 4) + " channel " + std::to_string(i % 4) + " is " + std::to_string(got[i]) +
+             ", not " + std::to_string(want[i]);
+  return "";
+}
+
+}  // namespace
+
+TEST(ImageJngReader, VerdictsSizesAndWhatTheDecoderGets) {
+  for (const JngCase &c : jng_cases()) {
+    ASSERT_FALSE(c.bytes.empty()) << c.name;
+    ofx::texture::Plan plan;
+    EXPECT_EQ(plans(c.name, c.bytes, plan), c.accepted) << c.name;
+    if (!c.accepted) continue;
+    EXPECT_EQ(plan.width, 16u) << c.name;
+    EXPECT_EQ(plan.height, 8u) << c.name;
+    EXPECT_EQ(plan.decode_as, FIF_JNG) << c.name;
+    EXPECT_TRUE(std::equal(kJng.begin(), kJng.end(), plan.bytes.begin())) << c.name << ": not a JNG file";
+  }
+  // The decoder gets one JNG whatever the container: the same bytes from a
+  // split stream, from text around it and from inside an MNG.
+  const std::vector<JngCase> cases = jng_cases();
+  ofx::texture::Plan first, other;
+  ASSERT_TRUE(plans(cases[0].name, cases[0].bytes, first));
+  for (size_t i = 1; i < 4; ++i) {
+    ASSERT_TRUE(plans(cases[i].name, cases[i].bytes, other));
+    EXPECT_EQ(other.bytes, first.bytes) << cases[i].name;
+  }
+  expect_every_cut_refused("plain.jng", cases[0].bytes);
+}
+
+TEST_F(ImageMng, JngPicturesLoadWithTheirPixels) {
+  start_textures();
+  texture_test::ImageDir dir;
+  for (const JngCase &c : jng_cases()) {
+    const std::string file = dir.path(c.name);
+    fxtest::write_file(file, c.bytes);
+    if (!c.accepted) {
+      EXPECT_TRUE(refusal_test::refused(file, c.bytes)) << c.name;
+      continue;
+    }
+    if (!FreeImage_FIFSupportsReading(format_of(c.name))) {  // a FreeImage built without the codec
+      EXPECT_EQ(fx::Texture_Load(file.c_str()), 0) << c.name;
+      continue;
+    }
+    const ofx_handle t = fxtest::held(fx::Texture_Load(file.c_str()));
+    ASSERT_NE(t, 0) << c.name;
+    ASSERT_EQ(fx::Texture_Width(t), 16) << c.name;
+    ASSERT_EQ(fx::Texture_Height(t), 8) << c.name;
+    EXPECT_EQ(near(texture_test::record(t).pixels, kBlocks, 3), "") << c.name;
   }
 }
