@@ -48,14 +48,15 @@ std::string write_png(int bpp) {
   return path.string();
 }
 
-struct Picture {
+// A PNG file of the picture and FreeImage's bitmap of it.
+struct Decoded {
   std::string file;
   FIBITMAP *decoded;
 };
 
-const Picture &picture(int bpp) {
-  static Picture pictures[2];
-  Picture &p = pictures[bpp == 32];
+const Decoded &decoded_png(int bpp) {
+  static Decoded files[2];
+  Decoded &p = files[bpp == 32];
   if (p.decoded == nullptr) {
     p.file = write_png(bpp);
     p.decoded = FreeImage_Load(FIF_PNG, p.file.c_str(), 0);
@@ -89,39 +90,39 @@ void decode_once(const std::string &file) {
 }
 
 void BM_Decode(benchmark::State &state) {
-  const Picture &p = picture(static_cast<int>(state.range(0)));
+  const Decoded &p = decoded_png(static_cast<int>(state.range(0)));
   for (auto _ : state) decode_once(p.file);
 }
 
 void BM_Convert(benchmark::State &state) {
-  const Picture &p = picture(static_cast<int>(state.range(0)));
+  const Decoded &p = decoded_png(static_cast<int>(state.range(0)));
   for (auto _ : state) convert_once(p.decoded);
 }
 
 void BM_FreeImageConvertTo32Bits(benchmark::State &state) {
-  const Picture &p = picture(static_cast<int>(state.range(0)));
+  const Decoded &p = decoded_png(static_cast<int>(state.range(0)));
   for (auto _ : state) freeimage_once(p.decoded);
 }
 
 // The library against a reference; counters in nanoseconds per call.
 template <typename Reference>
 void against(benchmark::State &state, Reference reference) {
-  const Picture &p = picture(static_cast<int>(state.range(0)));
+  const Decoded &p = decoded_png(static_cast<int>(state.range(0)));
   bench::compare(
       state, [&] { convert_once(p.decoded); }, [&] { reference(p); });
 }
 
 void BM_ConvertOverFreeImage(benchmark::State &state) {
-  against(state, [](const Picture &p) { freeimage_once(p.decoded); });
+  against(state, [](const Decoded &p) { freeimage_once(p.decoded); });
 }
 
 void BM_ConvertOverCopy(benchmark::State &state) {
   static std::vector<unsigned char> source(size_t{kSize} * kSize * 4, 1);
-  against(state, [](const Picture &) { copy_once(source.data()); });
+  against(state, [](const Decoded &) { copy_once(source.data()); });
 }
 
 void BM_ConvertOverDecode(benchmark::State &state) {
-  against(state, [](const Picture &p) { decode_once(p.file); });
+  against(state, [](const Decoded &p) { decode_once(p.file); });
 }
 
 BENCHMARK(BM_Decode)->Arg(24)->Arg(32)->Unit(benchmark::kMillisecond);
@@ -141,7 +142,7 @@ int main(int argc, char **argv) {
   }
   benchmark::RunSpecifiedBenchmarks();
   for (int bpp : {24, 32}) {
-    const Picture &p = picture(bpp);
+    const Decoded &p = decoded_png(bpp);
     FreeImage_Unload(p.decoded);
     std::filesystem::remove(p.file);
   }

@@ -24,6 +24,7 @@
 #include "fx.h"
 #include "gl_window.h"
 #include "harness.h"
+#include "image_bytes.h"
 #include "recorder.h"
 
 namespace fuzz {
@@ -946,84 +947,79 @@ std::string cell(const std::string &s) {
 // Files only the table's rows name, made beside the harness's inputs (which
 // already hold a folder named like an image, folder.png, a FIFO, fifo.png,
 // and an image wider than GL takes, 24bpp_20000x1.png).
-void put16be(std::string &b, uint32_t v) {
-  b += char(v >> 8);
-  b += char(v);
+using fxtest::File;
+using fxtest::put;
+using fxtest::put_be16;
+using fxtest::put_be32;
+
+void png_chunk(File &b, const char *type, const File &data) {
+  put_be32(b, static_cast<uint32_t>(data.size()));
+  File body = fxtest::text(type);
+  put(body, data);
+  put(b, body);
+  put_be32(b, FreeImage_ZLibCRC32(0, body.data(), static_cast<DWORD>(body.size())));
 }
-void put32be(std::string &b, uint32_t v) {
-  put16be(b, v >> 16);
-  put16be(b, v & 0xffff);
+void jpeg_segment(File &b, uint8_t marker, const File &payload) {
+  b.insert(b.end(), {0xff, marker});
+  put_be16(b, static_cast<uint32_t>(payload.size() + 2));
+  put(b, payload);
 }
-void png_chunk(std::string &b, const char *type, const std::string &data) {
-  put32be(b, static_cast<uint32_t>(data.size()));
-  const std::string body = type + data;
-  b += body;
-  put32be(b, FreeImage_ZLibCRC32(0, reinterpret_cast<BYTE *>(const_cast<char *>(body.data())),
-                                 static_cast<DWORD>(body.size())));
-}
-void jpeg_segment(std::string &b, uint8_t marker, const std::string &payload) {
-  b += '\xff';
-  b += char(marker);
-  put16be(b, static_cast<uint32_t>(payload.size() + 2));
-  b += payload;
-}
-void write(const Inputs &in, const char *name, const std::string &bytes) {
-  std::ofstream(in.dir + "/" + name, std::ios::binary) << bytes;
-}
+void write(const Inputs &in, const char *name, const File &bytes) { fxtest::write_file(in.dir + "/" + name, bytes); }
+File bytes_of(std::string_view s) { return fxtest::text(s); }
 
 void make_fixtures(const Inputs &in) {
   std::ifstream png(in.dir + "/24bpp_7x5.png", std::ios::binary);
   std::ofstream(in.dir + "/png_named.pict", std::ios::binary) << png.rdbuf();
 
-  std::string p = "\x89PNG\r\n\x1a\n", ihdr;
-  put32be(ihdr, 8193);
-  put32be(ihdr, 4096);
-  ihdr += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey
+  File p = bytes_of("\x89PNG\r\n\x1a\n"), ihdr;
+  put_be32(ihdr, 8193);
+  put_be32(ihdr, 4096);
+  put(ihdr, std::string_view("\x08\x00\x00\x00\x00", 5));  // 8-bit grey
   png_chunk(p, "IHDR", ihdr);
-  png_chunk(p, "IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
-  png_chunk(p, "IEND", "");
+  png_chunk(p, "IDAT", bytes_of(std::string_view("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)));
+  png_chunk(p, "IEND", {});
   write(in, "budget_8193x4096.png", p);
 
   // Screen and frame of 65535 x 65535, no colour table, a 2-bit code size.
   write(in, "frame_65535.gif",
-        std::string("GIF89a\xff\xff\xff\xff\x00\x00\x00"
-                    "\x2c\x00\x00\x00\x00\xff\xff\xff\xff\x00\x02\x02\x4c\x01\x00\x3b",
-                    29));
+        bytes_of(std::string_view("GIF89a\xff\xff\xff\xff\x00\x00\x00"
+                                  "\x2c\x00\x00\x00\x00\xff\xff\xff\xff\x00\x02\x02\x4c\x01\x00\x3b",
+                                  29)));
 
-  std::string j = "\xff\xd8";
-  jpeg_segment(j, 0xc2, std::string("\x08\x00\x08\x00\x08\x01\x01\x11\x00", 9));
+  File j = {0xff, 0xd8};
+  jpeg_segment(j, 0xc2, bytes_of(std::string_view("\x08\x00\x08\x00\x08\x01\x01\x11\x00", 9)));
   for (int s = 0; s < 101; ++s) {
-    jpeg_segment(j, 0xda, std::string("\x01\x01\x00\x00\x00\x00", 6));
-    j += '\x00';
+    jpeg_segment(j, 0xda, bytes_of(std::string_view("\x01\x01\x00\x00\x00\x00", 6)));
+    j.push_back(0x00);
   }
-  j += "\xff\xd9";
+  j.insert(j.end(), {0xff, 0xd9});
   write(in, "scans_101.jpg", j);
 
   // A raw thumbnail whose rows are far wider than its data.
-  std::string thumb;
-  for (uint32_t v : {0u, 1u, 1u, 100000u, 0u, 0u}) put32be(thumb, v);
-  put16be(thumb, 24);
-  put16be(thumb, 1);
-  thumb += std::string(16, '\0');
-  std::string res = "8BIM";
-  put16be(res, 1036);
-  res += std::string(2, '\0');
-  put32be(res, static_cast<uint32_t>(thumb.size()));
-  res += thumb;
-  std::string psd = "8BPS";
-  put16be(psd, 1);
-  psd += std::string(6, '\0');
-  put16be(psd, 3);
-  put32be(psd, 1);
-  put32be(psd, 1);
-  put16be(psd, 8);
-  put16be(psd, 3);
-  put32be(psd, 0);
-  put32be(psd, static_cast<uint32_t>(res.size()));
-  psd += res;
-  put32be(psd, 0);
-  put16be(psd, 0);
-  psd += "\xc8\x64\x32";
+  File thumb;
+  for (uint32_t v : {0u, 1u, 1u, 100000u, 0u, 0u}) put_be32(thumb, v);
+  put_be16(thumb, 24);
+  put_be16(thumb, 1);
+  fxtest::put_zeros(thumb, 16);
+  File res = bytes_of("8BIM");
+  put_be16(res, 1036);
+  fxtest::put_zeros(res, 2);
+  put_be32(res, static_cast<uint32_t>(thumb.size()));
+  put(res, thumb);
+  File psd = bytes_of("8BPS");
+  put_be16(psd, 1);
+  fxtest::put_zeros(psd, 6);
+  put_be16(psd, 3);
+  put_be32(psd, 1);
+  put_be32(psd, 1);
+  put_be16(psd, 8);
+  put_be16(psd, 3);
+  put_be32(psd, 0);
+  put_be32(psd, static_cast<uint32_t>(res.size()));
+  put(psd, res);
+  put_be32(psd, 0);
+  put_be16(psd, 0);
+  psd.insert(psd.end(), {0xc8, 0x64, 0x32});
   write(in, "thumbnail_damaged.psd", psd);
 
   // A 7 x 5 JPEG with an Exif maker note that claims 4 GB at an offset
@@ -1034,10 +1030,11 @@ void make_fixtures(const Inputs &in) {
   BYTE *data = nullptr;
   DWORD size = 0;
   FreeImage_AcquireMemory(mem, &data, &size);
-  std::string exif("Exif\0\0MM\0\x2a\0\0\0\x08\0\x01\x92\x7c\0\x07\xff\xff\xff\xff\xff\xff\xff\x00\0\0\0\0", 32);
-  std::string jpeg(reinterpret_cast<const char *>(data), 2);
+  const File exif = bytes_of(
+      std::string_view("Exif\0\0MM\0\x2a\0\0\0\x08\0\x01\x92\x7c\0\x07\xff\xff\xff\xff\xff\xff\xff\x00\0\0\0\0", 32));
+  File jpeg(data, data + 2);
   jpeg_segment(jpeg, 0xe1, exif);
-  jpeg.append(reinterpret_cast<const char *>(data) + 2, size - 2);
+  jpeg.insert(jpeg.end(), data + 2, data + size);
   FreeImage_CloseMemory(mem);
   FreeImage_Unload(dib);
   write(in, "makernote_damaged.jpg", jpeg);

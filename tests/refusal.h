@@ -9,12 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "fx.h"
+#include "image_bytes.h"
 #include "recorder.h"
 #include "texture/formats/table.h"
 #include "texture/freeimage_format.h"
@@ -28,10 +27,7 @@ inline bool reader_accepts(const std::string &name, const std::vector<uint8_t> &
                                   ofx::texture::Bytes{bytes.data(), bytes.size()}, plan);
 }
 
-inline std::vector<uint8_t> file_bytes(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+inline std::vector<uint8_t> file_bytes(const std::string &path) { return fxtest::read_file(path); }
 
 // The file at `path` (holding `bytes`) is refused as described above.
 inline ::testing::AssertionResult refused(const std::string &path, const std::vector<uint8_t> &bytes) {

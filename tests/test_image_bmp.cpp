@@ -10,16 +10,14 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "fx.h"
 #include "gl_context.h"
+#include "image_bytes.h"
 #include "texture/formats/table.h"
 #include "texture_images.h"
 #include "texture_support.h"
@@ -27,16 +25,14 @@
 
 using namespace texture_test;
 
+using fxtest::File;
+using fxtest::Picture;
+using fxtest::read_file;
+using fxtest::read_ppm;
+
 namespace {
 
-using File = std::vector<uint8_t>;
-
 const std::string kDir = std::string(FX_TEST_DATA_DIR) + "/images/bmp/";
-
-File read_all(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return File(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The names (without ".bmp") of the good fixtures or of the damaged ones; a
 // folder without them fails the test.
@@ -51,22 +47,6 @@ std::vector<std::string> fixtures(bool good) {
   std::sort(out.begin(), out.end());
   EXPECT_FALSE(out.empty()) << kDir;
   return out;
-}
-
-// A binary PPM as make_bmp.py writes it: "P6\nW H\n255\n", then RGB rows.
-struct Picture {
-  int width = 0, height = 0;
-  File rgb;
-};
-Picture read_ppm(const std::string &path) {
-  const File f = read_all(path);
-  Picture p;
-  int maxval = 0, used = 0;
-  const std::string head(f.begin(), f.begin() + std::min<size_t>(f.size(), 32));
-  if (std::sscanf(head.c_str(), "P6 %d %d %d%n", &p.width, &p.height, &maxval, &used) != 3 || maxval != 255) return {};
-  p.rgb.assign(f.begin() + used + 1, f.end());
-  if (p.rgb.size() != size_t(p.width) * p.height * 3) return {};
-  return p;
 }
 
 bool plan_bmp(const File &file, ofx::texture::Plan &plan) {
@@ -85,7 +65,7 @@ uint32_t le16(const File &b, size_t at) { return b[at] | b[at + 1] << 8; }
 TEST(ImageBmpReader, EveryGoodFileIsDecodedWithAFortyByteHeader) {
   int copies = 0;
   for (const std::string &name : fixtures(true)) {
-    const File file = read_all(kDir + name + ".bmp");
+    const File file = read_file(kDir + name + ".bmp");
     const Picture picture = read_ppm(kDir + name + ".ppm");
     ASSERT_GT(picture.width, 0) << name;
     ofx::texture::Plan plan;
@@ -149,7 +129,7 @@ TEST(ImageBmpReader, LayoutsTheDecoderShowsWrongBecomeTwentyFourBitRows) {
       {"os2v2_pal4", 4, 0, true},
   };
   for (const Case &c : cases) {
-    const File file = read_all(kDir + c.name + ".bmp");
+    const File file = read_file(kDir + c.name + ".bmp");
     ofx::texture::Plan plan;
     ASSERT_TRUE(plan_bmp(file, plan)) << c.name;
     EXPECT_EQ(plan.rewritten, c.copy) << c.name;
@@ -163,7 +143,7 @@ TEST(ImageBmpReader, LayoutsTheDecoderShowsWrongBecomeTwentyFourBitRows) {
 TEST(ImageBmpReader, DamagedFilesAreRefused) {
   for (const std::string &name : fixtures(false)) {
     ofx::texture::Plan plan;
-    EXPECT_FALSE(plan_bmp(read_all(kDir + name + ".bmp"), plan)) << name;
+    EXPECT_FALSE(plan_bmp(read_file(kDir + name + ".bmp"), plan)) << name;
   }
 }
 
@@ -172,7 +152,7 @@ TEST(ImageBmpReader, DamagedFilesAreRefused) {
 // palette, a row, or the rest of a run-length stream.
 TEST(ImageBmpReader, EveryCutOfAGoodFileIsRefused) {
   for (const std::string &name : fixtures(true)) {
-    const File file = read_all(kDir + name + ".bmp");
+    const File file = read_file(kDir + name + ".bmp");
     for (size_t n = 1; n < file.size(); ++n) {
       const File cut(file.begin(), file.begin() + n);
       ofx::texture::Plan plan;
@@ -184,7 +164,7 @@ TEST(ImageBmpReader, EveryCutOfAGoodFileIsRefused) {
 // Bytes after the end-of-bitmap are not the picture's.
 TEST(ImageBmpReader, BytesAfterTheEndOfARunLengthStreamAreIgnored) {
   for (const char *name : {"magick_v3_rle8", "v3_rle4", "v3_rle8_delta"}) {
-    File file = read_all(kDir + name + ".bmp");
+    File file = read_file(kDir + name + ".bmp");
     ofx::texture::Plan whole, longer;
     ASSERT_TRUE(plan_bmp(file, whole)) << name;
     file.insert(file.end(), {0x05, 0x07, 0x00, 0x00, 0xff});
@@ -207,17 +187,7 @@ TEST_F(ImageBmp, EveryGoodFileLoadsAsItsPicture) {
     const Record &r = record(t);
     ASSERT_EQ(r.width, picture.width) << name;
     ASSERT_EQ(r.height, picture.height) << name;
-    int wrong = 0;
-    for (int y = 0; y < picture.height; ++y)
-      for (int x = 0; x < picture.width; ++x) {
-        const uint8_t *p = &picture.rgb[size_t((picture.width - 1 - x) + y * picture.width) * 3];
-        const Rgba8 expected{p[0], p[1], p[2], uint8_t(p[0] | p[1] | p[2] ? 255 : 0)};
-        Rgba8 got;
-        std::memcpy(&got, r.pixels + size_t(x + y * picture.width) * 4, 4);
-        if (got != expected && wrong++ < 3)
-          ADD_FAILURE() << name << " at " << x << ", " << y << ": " << got << " not " << expected;
-      }
-    EXPECT_EQ(wrong, 0) << name;
+    EXPECT_EQ(fxtest::texel_difference(r.pixels, picture), "") << name;
   }
 }
 

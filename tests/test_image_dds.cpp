@@ -29,21 +29,21 @@ struct Layout {
 // the layout's words and the rest (of a larger size) its first word.
 File dds(const Layout &l, uint32_t pitch = 0, size_t cut = 0, uint32_t width = 2, uint32_t height = 2) {
   File b = {'D', 'D', 'S', ' '};
-  put32le(b, 124);
-  put32le(b, 0x1007 | (pitch ? 0x8 : 0));  // caps, height, width, pixel format, pitch
-  put32le(b, height);
-  put32le(b, width);
-  put32le(b, pitch);
-  put32le(b, 0);  // depth
-  put32le(b, 0);  // mipmaps
-  for (int i = 0; i < 11; ++i) put32le(b, 0);
-  put32le(b, 32);
-  put32le(b, l.flags);
-  put32le(b, 0);  // no four-character code
-  put32le(b, l.bits);
-  for (uint32_t m : {l.red, l.green, l.blue, l.alpha}) put32le(b, m);
-  put32le(b, 0x1000);  // a texture
-  for (int i = 0; i < 4; ++i) put32le(b, 0);
+  put_le32(b, 124);
+  put_le32(b, 0x1007 | (pitch ? 0x8 : 0));  // caps, height, width, pixel format, pitch
+  put_le32(b, height);
+  put_le32(b, width);
+  put_le32(b, pitch);
+  put_le32(b, 0);  // depth
+  put_le32(b, 0);  // mipmaps
+  for (int i = 0; i < 11; ++i) put_le32(b, 0);
+  put_le32(b, 32);
+  put_le32(b, l.flags);
+  put_le32(b, 0);  // no four-character code
+  put_le32(b, l.bits);
+  for (uint32_t m : {l.red, l.green, l.blue, l.alpha}) put_le32(b, m);
+  put_le32(b, 0x1000);  // a texture
+  for (int i = 0; i < 4; ++i) put_le32(b, 0);
   const uint32_t step = l.bits / 8, line = width * step;
   for (uint32_t y = 0; y < height; ++y) {
     for (uint32_t x = 0; x < width; ++x)

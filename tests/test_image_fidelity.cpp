@@ -1,7 +1,7 @@
 // Pictures that FreeImage's decoders would show with other pixels than the
-// file holds, through Texture_Load: 16-bit and floating-point samples, TARGA
-// grey with alpha, PCX of 16 and 4 colours and raw rows, netpbm text bitmaps
-// and odd maximum values, DXT sizes and colour blocks, indexed PSD. Each
+// file holds, through Texture_Load: 16-bit and floating-point samples, PCX
+// of 16 and 4 colours and raw rows, DXT sizes and colour blocks, indexed PSD
+// (TARGA and netpbm: test_image_tga.cpp, test_image_pnm.cpp). Each
 // fixture is laid out here byte by byte from its format's description, and
 // its expected pixels come from that description, not from a decoder.
 #include <FreeImage.h>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fx.h"
+#include "image_bytes.h"
 #include "gl_context.h"
 #include "texture_images.h"
 #include "texture_support.h"
@@ -24,79 +25,21 @@
 using fxtest::GLTest;
 using namespace texture_test;
 
+using fxtest::File;
+using fxtest::grey;
+using fxtest::Picture;
+using fxtest::put;
+using fxtest::put_be16;
+using fxtest::put_be32;
+using fxtest::put_f32le;
+using fxtest::put_le16;
+using fxtest::put_le32;
+using fxtest::Rgb;
+using fxtest::texel_difference;
+using fxtest::text;
+using fxtest::write_file;
+
 namespace {
-
-using File = std::vector<uint8_t>;
-
-struct Rgb {
-  uint8_t r, g, b;
-};
-
-// A picture, top row first, left to right.
-struct Picture {
-  int width, height;
-  std::vector<Rgb> pixels;
-};
-
-Picture grey(int width, int height, const std::vector<uint8_t> &levels) {
-  Picture p{width, height, {}};
-  for (uint8_t v : levels) p.pixels.push_back({v, v, v});
-  return p;
-}
-
-void put16le(File &b, uint32_t v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
-}
-void put32le(File &b, uint32_t v) {
-  put16le(b, v & 0xffff);
-  put16le(b, v >> 16);
-}
-void put16be(File &b, uint32_t v) {
-  b.push_back(uint8_t(v >> 8));
-  b.push_back(uint8_t(v));
-}
-void put32be(File &b, uint32_t v) {
-  put16be(b, v >> 16);
-  put16be(b, v & 0xffff);
-}
-void putf32le(File &b, float f) {
-  uint32_t v;
-  std::memcpy(&v, &f, 4);
-  put32le(b, v);
-}
-void put(File &b, const std::string &s) { b.insert(b.end(), s.begin(), s.end()); }
-void put(File &b, const File &more) { b.insert(b.end(), more.begin(), more.end()); }
-
-void write_file(const std::string &path, const File &bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// The client pixel copy a picture gives: the 180-degree turn puts the top
-// row first with each row running from the right edge; black is transparent.
-std::vector<uint8_t> texels(const Picture &p) {
-  std::vector<uint8_t> out;
-  for (int y = 0; y < p.height; ++y)
-    for (int x = p.width - 1; x >= 0; --x) {
-      const Rgb c = p.pixels[size_t(y) * p.width + x];
-      out.insert(out.end(), {c.r, c.g, c.b, uint8_t(c.r | c.g | c.b ? 255 : 0)});
-    }
-  return out;
-}
-
-// The first texel where `got` and `want` differ, for the failure message.
-std::string first_difference(const uint8_t *got, const std::vector<uint8_t> &want, int width) {
-  for (size_t i = 0; i < want.size(); i += 4)
-    if (std::memcmp(got + i, want.data() + i, 4) != 0) {
-      const size_t n = i / 4;
-      return "texel (" + std::to_string(n % width) + ", " + std::to_string(n / width) + ") is " +
-             std::to_string(got[i]) + " " + std::to_string(got[i + 1]) + " " + std::to_string(got[i + 2]) + " " +
-             std::to_string(got[i + 3]) + ", not " + std::to_string(want[i]) + " " + std::to_string(want[i + 1]) + " " +
-             std::to_string(want[i + 2]) + " " + std::to_string(want[i + 3]);
-    }
-  return "";
-}
 
 struct Case {
   const char *name;  // file name, which gives the format
@@ -121,89 +64,12 @@ void expect_cases(const std::vector<Case> &cases) {
     EXPECT_EQ(r.width, c.picture.width) << c.name;
     EXPECT_EQ(r.height, c.picture.height) << c.name;
     if (r.width == c.picture.width && r.height == c.picture.height) {
-      EXPECT_EQ(first_difference(r.pixels, texels(c.picture), r.width), "") << c.name;
+      EXPECT_EQ(texel_difference(r.pixels, c.picture), "") << c.name;
     }
   }
 }
 
 const Picture kRefused{0, 0, {}};
-
-// ---------------------------------------------------------------- TARGA
-
-File tga(uint8_t type, uint16_t width, uint16_t height, uint8_t depth, uint8_t descriptor, const File &pixels,
-         const File &map = {}, uint8_t map_bits = 0, uint16_t first_entry = 0) {
-  File b = {2, uint8_t(map.empty() ? 0 : 1), type};  // two bytes of ID field
-  put16le(b, first_entry);
-  put16le(b, uint32_t(map.size() / ((map_bits + 7) / 8 + (map_bits == 0))));
-  b.push_back(map_bits);
-  put32le(b, 0);  // origin
-  put16le(b, width);
-  put16le(b, height);
-  b.push_back(depth);
-  b.push_back(descriptor);
-  put(b, "id");
-  put(b, map);
-  put(b, pixels);
-  return b;
-}
-
-// Grey and alpha bytes of the given levels, alpha running down from 255 so
-// that some non-black pixels are fully transparent in the file.
-File grey_alpha(const std::vector<uint8_t> &levels) {
-  File b;
-  for (size_t i = 0; i < levels.size(); ++i) {
-    b.push_back(levels[i]);
-    b.push_back(uint8_t(255 - 51 * (i % 6)));
-  }
-  return b;
-}
-
-std::vector<Case> tga_cases() {
-  // Top row 10 200 0, bottom row 255 1 128.
-  const Picture p = grey(3, 2, {10, 200, 0, 255, 1, 128});
-  // A tall run-length picture whose packets are far fewer bytes than rows:
-  // 128 pixels of 90, then 72 of 30.
-  File tall = {0xff, 90, 7, 0xc7, 30, 7};
-  std::vector<uint8_t> tall_levels(200, 30);
-  std::fill_n(tall_levels.begin(), 128, uint8_t(90));
-  const Picture colours{2, 1, {{10, 20, 30}, {250, 0, 0}}};
-  return {
-      // Bottom-left origin (rows bottom first), eight alpha bits.
-      {"grey_alpha_bottom_left.tga", tga(3, 3, 2, 16, 0x08, grey_alpha({255, 1, 128, 10, 200, 0})), p},
-      // Top-left origin.
-      {"grey_alpha_top_left.tga", tga(3, 3, 2, 16, 0x28, grey_alpha({10, 200, 0, 255, 1, 128})), p},
-      // Top-right origin: rows top first, each from the right.
-      {"grey_alpha_top_right.tga", tga(3, 3, 2, 16, 0x38, grey_alpha({0, 200, 10, 128, 1, 255})), p},
-      // Run-length: a run of 2, a raw packet across the row end, a run of 2
-      // ending the picture.
-      {"grey_alpha_rle.tga", tga(11, 3, 2, 16, 0x28, {0x81, 77, 0, 0x01, 0, 0, 255, 9, 0x81, 60, 255}),
-       grey(3, 2, {77, 77, 0, 255, 60, 60})},
-      {"grey_alpha_rle_tall.tga", tga(11, 1, 200, 16, 0x28, tall), grey(1, 200, tall_levels)},
-      // A cut run-length stream is still refused.
-      {"grey_alpha_rle_cut.tga", tga(11, 3, 2, 16, 0x28, {0x81, 77, 0, 0x01, 0, 0}), kRefused},
-      // An 8-bit grey picture with a colour map, which grey pictures do not
-      // use: its levels, not the map's colours.
-      {"grey_with_map.tga", tga(3, 2, 1, 8, 0x28, {0, 1}, {0, 0, 255, 0, 255, 0}, 24), grey(2, 1, {0, 1})},
-      {"grey_with_map_rle.tga", tga(11, 2, 1, 8, 0x28, {0x81, 1}, {0, 0, 255, 0, 255, 0}, 24), grey(2, 1, {1, 1})},
-      // True colour with a colour map: the pixels after the map.
-      {"true_colour_with_map.tga", tga(2, 2, 1, 24, 0x20, {30, 20, 10, 0, 0, 250}, {1, 2, 3, 4, 5, 6}, 24), colours},
-      {"true_colour_with_map_rle.tga", tga(10, 2, 1, 24, 0x20, {0x01, 30, 20, 10, 0, 0, 250}, {1, 2, 3}, 24), colours},
-      {"true_colour_32_with_map.tga", tga(2, 2, 1, 32, 0x28, {30, 20, 10, 0, 0, 0, 250, 255}, {1, 2, 3, 4}, 32),
-       colours},
-      // A map of indices 2-4, and one of 15-bit entries (x rrrrr ggggg bbbbb).
-      {"map_from_2.tga", tga(1, 3, 1, 8, 0x20, {4, 2, 3}, {30, 20, 10, 0, 0, 250, 9, 9, 9}, 24, 2),
-       Picture{3, 1, {{9, 9, 9}, {10, 20, 30}, {250, 0, 0}}}},
-      {"map_from_2_rle.tga", tga(9, 3, 1, 8, 0x20, {0x82, 3}, {30, 20, 10, 0, 0, 250}, 24, 2),
-       Picture{3, 1, {{250, 0, 0}, {250, 0, 0}, {250, 0, 0}}}},
-      {"map_15_bits.tga", tga(1, 2, 1, 8, 0x20, {1, 0}, {0x1f, 0x80, 0xe0, 0x03}, 15),
-       Picture{2, 1, {{0, 255, 0}, {0, 0, 255}}}},
-      // Indices without a map, or outside it.
-      {"indices_without_map.tga", tga(1, 2, 1, 8, 0x20, {1, 0}), kRefused},
-      {"index_past_map.tga", tga(1, 2, 1, 8, 0x20, {1, 2}, {30, 20, 10, 0, 0, 250}, 24), kRefused},
-      {"index_before_map.tga", tga(1, 3, 1, 8, 0x20, {4, 1, 3}, {30, 20, 10, 0, 0, 250, 9, 9, 9}, 24, 2), kRefused},
-      {"index_past_map_rle.tga", tga(9, 2, 1, 8, 0x20, {0x81, 2}, {30, 20, 10, 0, 0, 250}, 24), kRefused},
-  };
-}
 
 // ---------------------------------------------------------------- PCX
 
@@ -212,19 +78,19 @@ std::vector<Case> tga_cases() {
 File pcx(uint8_t bits, uint8_t planes, uint16_t width, uint16_t height, uint16_t line, bool rle, const File &palette16,
          uint16_t palette_info, const std::vector<File> &lines, const File &palette256 = {}) {
   File b = {10, 5, uint8_t(rle ? 1 : 0), bits};
-  put16le(b, 0);
-  put16le(b, 0);
-  put16le(b, width - 1u);
-  put16le(b, height - 1u);
-  put16le(b, 72);
-  put16le(b, 72);
+  put_le16(b, 0);
+  put_le16(b, 0);
+  put_le16(b, width - 1u);
+  put_le16(b, height - 1u);
+  put_le16(b, 72);
+  put_le16(b, 72);
   File pal = palette16;
   pal.resize(48, 0);
   put(b, pal);
   b.push_back(0);
   b.push_back(planes);
-  put16le(b, line);
-  put16le(b, palette_info);
+  put_le16(b, line);
+  put_le16(b, palette_info);
   b.resize(128, 0);
   for (const File &l : lines) {
     EXPECT_EQ(l.size(), line);
@@ -254,7 +120,7 @@ File palette16() {
 
 Picture indexed(int width, int height, const std::vector<int> &index, const File &palette) {
   Picture p{width, height, {}};
-  for (int i : index) p.pixels.push_back({palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]});
+  for (int i : index) p.rgb.push_back({palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]});
   return p;
 }
 
@@ -297,7 +163,7 @@ std::vector<Case> pcx_cases() {
   for (const File &row : mono)
     for (int x = 0; x < 10; ++x) {
       const uint8_t v = row[x / 8] >> (7 - x % 8) & 1 ? 255 : 0;
-      bw.pixels.push_back({v, v, v});
+      bw.rgb.push_back({v, v, v});
     }
   return {
       {"packed4.pcx", pcx(4, 1, 5, 2, 4, true, pal, 1, {nibbles(top, 4), nibbles(bottom, 4)}), sixteen},
@@ -329,7 +195,7 @@ std::vector<Case> pcx_cases() {
       {"rgb_one_pixel.pcx", pcx(8, 3, 1, 1, 2, false, {}, 1, {{200, 9}, {100, 9}, {50, 9}}),
        Picture{1, 1, {{200, 100, 50}}}},
       {"raw1_one_row.pcx", pcx(1, 1, 10, 1, 2, false, {}, 1, {mono[0]}),
-       Picture{10, 1, std::vector<Rgb>(bw.pixels.begin(), bw.pixels.begin() + 10)}},
+       Picture{10, 1, std::vector<Rgb>(bw.rgb.begin(), bw.rgb.begin() + 10)}},
       // Red, green, blue and a fourth plane.
       {"rgba_planes.pcx",
        pcx(8, 4, 2, 2, 2, true, {}, 1, {{200, 0}, {100, 0}, {50, 0}, {255, 0}, {1, 9}, {2, 9}, {3, 9}, {0, 0}}),
@@ -339,57 +205,18 @@ std::vector<Case> pcx_cases() {
   };
 }
 
-// ---------------------------------------------------------------- netpbm
-
-File text(const std::string &s) { return File(s.begin(), s.end()); }
-
-std::vector<Case> pnm_cases() {
-  File p5_100 = text("P5\n3 1\n100\n");
-  p5_100.insert(p5_100.end(), {0, 50, 100});
-  File p5_100_over = text("P5\n3 1\n100\n");
-  p5_100_over.insert(p5_100_over.end(), {0, 200, 100});
-  File p6_1023 = text("P6\n2 1\n1023\n");
-  for (uint32_t v : {512u, 1u, 1023u, 300u, 700u, 0u}) put16be(p6_1023, v);
-  File p5_65535 = text("P5\n3 1\n65535\n");
-  for (uint32_t v : {1000u, 8300u, 65535u}) put16be(p5_65535, v);
-  const Picture p1 = grey(5, 2, {255, 0, 0, 255, 0, 0, 255, 255, 0, 255});
-  return {
-      // 1 is black; spaces between the samples are optional.
-      {"bits.pbm", text("P1\n5 2\n0110110010\n"), p1},
-      {"bits_spaced.pbm", text("P1\n# a comment\n5 2\n0 1 1 0 1\n1 0 0\n1 0\n"), p1},
-      {"bits_wrong.pbm", text("P1\n5 2\n0110210010\n"), kRefused},
-      {"bits_short.pbm", text("P1\n5 2\n011011001\n"), kRefused},
-      // 255 / 15 is exact.
-      {"grey15.pgm", text("P2\n4 1\n15\n0 5 10 15\n"), grey(4, 1, {0, 85, 170, 255})},
-      // Samples of other maxvals to the nearest 8-bit value, halves up:
-      // 512 of 1023 is 127.6, 300 is 74.8, 700 is 174.5 (less a little).
-      {"colour1023.ppm", text("P3\n2 1\n1023\n512 1 1023 300 700 0\n"), Picture{2, 1, {{128, 0, 255}, {75, 174, 0}}}},
-      {"colour1023_binary.ppm", p6_1023, Picture{2, 1, {{128, 0, 255}, {75, 174, 0}}}},
-      // 50 of 100 is 127.5, half way.
-      {"grey100.pgm", p5_100, grey(3, 1, {0, 128, 255})},
-      // 16-bit samples: the top 8 bits.
-      {"grey65535.pgm", p5_65535, grey(3, 1, {3, 32, 255})},
-      {"grey65535_text.pgm", text("P2\n3 1\n65535\n1000 8300 65535\n"), grey(3, 1, {3, 32, 255})},
-      {"grey255_text.pgm", text("P2\n3 1\n255\n0 128 255\n"), grey(3, 1, {0, 128, 255})},
-      // Samples above maxval are no level of the picture.
-      {"grey15_over.pgm", text("P2\n4 1\n15\n0 5 16 15\n"), kRefused},
-      {"grey100_over.pgm", p5_100_over, kRefused},
-      {"grey255_over.pgm", text("P2\n3 1\n255\n0 300 255\n"), kRefused},
-  };
-}
-
 // ---------------------------------------------------------------- DDS
 
 File dds(const char *fourcc, uint32_t width, uint32_t height, const File &blocks) {
   File b;
   put(b, "DDS ");
-  put32le(b, 124);
-  put32le(b, 0x1007);  // caps, height, width, pixel format
-  put32le(b, height);
-  put32le(b, width);
+  put_le32(b, 124);
+  put_le32(b, 0x1007);  // caps, height, width, pixel format
+  put_le32(b, height);
+  put_le32(b, width);
   b.resize(76, 0);
-  put32le(b, 32);
-  put32le(b, 0x4);  // four-character code
+  put_le32(b, 32);
+  put_le32(b, 0x4);  // four-character code
   put(b, fourcc);
   b.resize(128, 0);
   put(b, blocks);
@@ -421,9 +248,9 @@ struct ColourBlock {
 
 File colour_block(const ColourBlock &k) {
   File b;
-  put16le(b, k.c0);
-  put16le(b, k.c1);
-  put32le(b, k.indices);
+  put_le16(b, k.c0);
+  put_le16(b, k.c1);
+  put_le32(b, k.indices);
   return b;
 }
 
@@ -446,7 +273,7 @@ Case dxt(const char *name, const char *fourcc, uint32_t width, uint32_t height,
     for (uint32_t x = 0; x < width; ++x) {
       const ColourBlock &k = blocks[(y / 4) * columns + x / 4];
       const uint32_t index = k.indices >> (2 * (4 * (y % 4) + x % 4)) & 3;
-      p.pixels.push_back(block_colours(k.c0, k.c1, !dxt1 || k.c0 > k.c1)[index]);
+      p.rgb.push_back(block_colours(k.c0, k.c1, !dxt1 || k.c0 > k.c1)[index]);
     }
   return {name, dds(fourcc, width, height, data), p};
 }
@@ -476,25 +303,25 @@ File indexed_psd(uint32_t width, uint32_t height, const File &palette, const Fil
                  const std::vector<uint8_t> &index, bool packbits) {
   File b;
   put(b, "8BPS");
-  put16be(b, 1);
+  put_be16(b, 1);
   b.resize(b.size() + 6, 0);
-  put16be(b, 1);  // one channel
-  put32be(b, height);
-  put32be(b, width);
-  put16be(b, 8);
-  put16be(b, 2);  // indexed
-  put32be(b, 768);
+  put_be16(b, 1);  // one channel
+  put_be32(b, height);
+  put_be32(b, width);
+  put_be16(b, 8);
+  put_be16(b, 2);  // indexed
+  put_be32(b, 768);
   for (int c = 0; c < 3; ++c)
     for (int i = 0; i < 256; ++i) b.push_back(size_t(3 * i + c) < palette.size() ? palette[3 * i + c] : 0);
-  put32be(b, uint32_t(resources.size()));
+  put_be32(b, uint32_t(resources.size()));
   put(b, resources);
-  put32be(b, 0);  // layers and masks
-  put16be(b, packbits ? 1 : 0);
+  put_be32(b, 0);  // layers and masks
+  put_be16(b, packbits ? 1 : 0);
   if (!packbits) {
     b.insert(b.end(), index.begin(), index.end());
     return b;
   }
-  for (uint32_t y = 0; y < height; ++y) put16be(b, width + 1);
+  for (uint32_t y = 0; y < height; ++y) put_be16(b, width + 1);
   for (uint32_t y = 0; y < height; ++y) {
     b.push_back(uint8_t(width - 1));
     b.insert(b.end(), index.begin() + y * width, index.begin() + (y + 1) * width);
@@ -505,26 +332,10 @@ File indexed_psd(uint32_t width, uint32_t height, const File &palette, const Fil
 File resource(uint16_t id, uint16_t value) {
   File b;
   put(b, "8BIM");
-  put16be(b, id);
-  put16be(b, 0);  // empty name
-  put32be(b, 2);
-  put16be(b, value);
-  return b;
-}
-
-// Bytes given as hex pairs, "(n)" standing for n zero bytes.
-File unhex(const std::string &s) {
-  File b;
-  for (size_t i = 0; i < s.size();) {
-    if (s[i] == '(') {
-      const size_t close = s.find(')', i);
-      b.insert(b.end(), std::stoul(s.substr(i + 1, close - i - 1)), 0);
-      i = close + 1;
-    } else {
-      b.push_back(uint8_t(std::stoul(s.substr(i, 2), nullptr, 16)));
-      i += 2;
-    }
-  }
+  put_be16(b, id);
+  put_be16(b, 0);  // empty name
+  put_be32(b, 2);
+  put_be16(b, value);
   return b;
 }
 
@@ -552,18 +363,14 @@ std::vector<Case> psd_cases() {
       {"indexed_no_count.psd", indexed_psd(3, 2, pal, {}, index, false), p},
       {"indexed_packbits.psd", indexed_psd(3, 2, pal, {}, index, true), p},
       {"indexed_count_and_transparency.psd", indexed_psd(3, 2, pal, both, index, false), p},
-      {"imagemagick.psd", unhex(kImageMagickRaw), imagemagick_picture},
-      {"imagemagick_rle.psd", unhex(kImageMagickRle), imagemagick_picture},
+      {"imagemagick.psd", fxtest::unhex(kImageMagickRaw), imagemagick_picture},
+      {"imagemagick_rle.psd", fxtest::unhex(kImageMagickRle), imagemagick_picture},
   };
 }
 
 }  // namespace
 
-TEST_F(GLTest, ImageTargaGreyAlphaAndColourMapsLoadAsTheFileSays) { expect_cases(tga_cases()); }
-
 TEST_F(GLTest, ImagePcxOfEveryPaletteFormAndRawRowsLoadsItsColours) { expect_cases(pcx_cases()); }
-
-TEST_F(GLTest, ImageNetpbmSamplesScaleToTheNearest8BitValueAndTextBitmapsNeedNoSpaces) { expect_cases(pnm_cases()); }
 
 TEST_F(GLTest, ImageDxtLoadsAtItsOwnSizeAndDecodesColourBlocksByTheirFormatsRules) { expect_cases(dds_cases()); }
 
@@ -622,7 +429,7 @@ TEST_F(GLTest, ImageNonStandardSamplesConvertByFixedRulesWhateverThePictureHolds
     FreeImage_Unload(c.bitmap);
     ASSERT_NE(buffer, 0) << c.name;
     const auto *got = reinterpret_cast<const uint8_t *>(buffer);
-    EXPECT_EQ(first_difference(got, texels(Picture{width, 1, c.pixels}), width), "") << c.name;
+    EXPECT_EQ(texel_difference(got, Picture{width, 1, c.pixels}), "") << c.name;
     std::free(reinterpret_cast<void *>(buffer));
   }
 }
@@ -639,9 +446,9 @@ TEST_F(GLTest, ImageSixteenBitAndFloatFilesLoadByTheSameRules) {
   const std::string rgba16_file =
       dir.save(row_bitmap<uint16_t>(FIT_RGBA16, 2, {1000, 8300, 65535, 0, 0, 0, 0, 65535}), FIF_PNG, "rgba16.png");
   File pf = text("Pf\n3 1\n-1.0\n");
-  for (float v : {0.5f, 2.0f, -1.0f}) putf32le(pf, v);
+  for (float v : {0.5f, 2.0f, -1.0f}) put_f32le(pf, v);
   File rgbf = text("PF\n1 1\n-1.0\n");
-  for (float v : {0.25f, 0.8f, 0.0f}) putf32le(rgbf, v);
+  for (float v : {0.25f, 0.8f, 0.0f}) put_f32le(rgbf, v);
   write_file(dir.path("grey.pfm"), pf);
   write_file(dir.path("colour.pfm"), rgbf);
   const struct {
@@ -660,6 +467,6 @@ TEST_F(GLTest, ImageSixteenBitAndFloatFilesLoadByTheSameRules) {
     const Record &r = record(t);
     ASSERT_EQ(r.width, c.picture.width) << c.file;
     ASSERT_EQ(r.height, c.picture.height) << c.file;
-    EXPECT_EQ(first_difference(r.pixels, texels(c.picture), r.width), "") << c.file;
+    EXPECT_EQ(texel_difference(r.pixels, c.picture), "") << c.file;
   }
 }

@@ -91,10 +91,10 @@ struct Image {
 
 File image(const Image &im) {
   File b = {0x2c};
-  put16le(b, im.left);
-  put16le(b, im.top);
-  put16le(b, im.width);
-  put16le(b, im.height);
+  put_le16(b, im.left);
+  put_le16(b, im.top);
+  put_le16(b, im.width);
+  put_le16(b, im.height);
   b.push_back(uint8_t((im.interlaced ? 0x40 : 0) | (im.local ? 0x80 | size_field(im.local) : 0)));
   if (im.local) put(b, table(im.local));
   std::vector<uint8_t> stored;
@@ -113,8 +113,8 @@ File image(const Image &im) {
 
 File gif(int screen_width, int screen_height, size_t global, const std::vector<Image> &images) {
   File b = {'G', 'I', 'F', '8', '9', 'a'};
-  put16le(b, screen_width);
-  put16le(b, screen_height);
+  put_le16(b, screen_width);
+  put_le16(b, screen_height);
   b.insert(b.end(), {uint8_t(global ? 0x80 | size_field(global) : 0), 0, 0});
   if (global) put(b, table(global));
   for (const Image &im : images) put(b, image(im));

@@ -1,6 +1,7 @@
-// Files a host did not make: things that are not regular files, pictures
-// named as another format, and the damaged files that once hung, threw
-// through the export or read past their end inside FreeImage's decoders.
+// Files a host did not make: things that are not regular files, and the
+// damaged files that once hung, threw through the export or read past their
+// end inside FreeImage's decoders (those of TARGA and WBMP: their family
+// tests; pictures named as another format: test_image_table.cpp).
 // Each gives 0 with no GL texture made; textures GL cannot hold are never
 // reported as made, and without a current context nothing loads.
 #ifdef _WIN32
@@ -11,12 +12,12 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "fx.h"
 #include "gl_context.h"
+#include "image_bytes.h"
 #include "recorder.h"
 #include "refusal.h"
 #include "texture_images.h"
@@ -46,76 +47,49 @@ using namespace texture_test;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void put16le(Bytes &b, uint32_t v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
-}
-void put32le(Bytes &b, uint32_t v) {
-  put16le(b, v & 0xffff);
-  put16le(b, v >> 16);
-}
-void put16be(Bytes &b, uint32_t v) {
-  b.push_back(uint8_t(v >> 8));
-  b.push_back(uint8_t(v));
-}
-void put32be(Bytes &b, uint32_t v) {
-  put16be(b, v >> 16);
-  put16be(b, v & 0xffff);
-}
-void put(Bytes &b, const std::string &s) { b.insert(b.end(), s.begin(), s.end()); }
-void zeros(Bytes &b, size_t n) { b.insert(b.end(), n, 0); }
-
-void write_file(const std::string &path, const Bytes &bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes tga_header(uint8_t id_length, uint8_t type, uint16_t width, uint16_t height, uint8_t depth) {
-  Bytes b = {id_length, 0, type};
-  zeros(b, 9);
-  put16le(b, width);
-  put16le(b, height);
-  b.push_back(depth);
-  b.push_back(0);
-  return b;
-}
+using Bytes = fxtest::File;
+using fxtest::put;
+using fxtest::put_be16;
+using fxtest::put_be32;
+using fxtest::put_le16;
+using fxtest::put_le32;
+using fxtest::put_zeros;
+using fxtest::write_file;
 
 // A PSD header and empty colour-mode, resource and layer sections around
 // `resources`, then uncompressed image data of `data` bytes.
 Bytes psd(uint32_t width, uint32_t height, const Bytes &resources, size_t data) {
   Bytes b;
   put(b, "8BPS");
-  put16be(b, 1);
-  zeros(b, 6);
-  put16be(b, 3);  // channels
-  put32be(b, height);
-  put32be(b, width);
-  put16be(b, 8);  // bits a channel
-  put16be(b, 3);  // RGB
-  put32be(b, 0);
-  put32be(b, static_cast<uint32_t>(resources.size()));
+  put_be16(b, 1);
+  put_zeros(b, 6);
+  put_be16(b, 3);  // channels
+  put_be32(b, height);
+  put_be32(b, width);
+  put_be16(b, 8);  // bits a channel
+  put_be16(b, 3);  // RGB
+  put_be32(b, 0);
+  put_be32(b, static_cast<uint32_t>(resources.size()));
   b.insert(b.end(), resources.begin(), resources.end());
-  put32be(b, 0);
-  put16be(b, 0);  // raw
-  zeros(b, data);
+  put_be32(b, 0);
+  put_be16(b, 0);  // raw
+  put_zeros(b, data);
   return b;
 }
 
 Bytes dds_dxt1(uint32_t width, uint32_t height, size_t blocks) {
   Bytes b;
   put(b, "DDS ");
-  put32le(b, 124);
-  put32le(b, 0x1007);  // caps, height, width, pixel format
-  put32le(b, height);
-  put32le(b, width);
-  zeros(b, 4 * 2 + 44);
-  put32le(b, 32);
-  put32le(b, 0x4);  // four-character code
+  put_le32(b, 124);
+  put_le32(b, 0x1007);  // caps, height, width, pixel format
+  put_le32(b, height);
+  put_le32(b, width);
+  put_zeros(b, 4 * 2 + 44);
+  put_le32(b, 32);
+  put_le32(b, 0x4);  // four-character code
   put(b, "DXT1");
-  zeros(b, 128 - b.size());
-  zeros(b, blocks * 8);
+  put_zeros(b, 128 - b.size());
+  put_zeros(b, blocks * 8);
   return b;
 }
 
@@ -127,15 +101,15 @@ struct Hostile {
 // A 1 x 1 PSD whose raw thumbnail declares rows far wider than its data.
 Bytes psd_with_damaged_thumbnail() {
   Bytes thumb;
-  for (uint32_t v : {0u, 1u, 1u, 100000u, 0u, 0u}) put32be(thumb, v);
-  put16be(thumb, 24);
-  put16be(thumb, 1);
-  zeros(thumb, 16);
+  for (uint32_t v : {0u, 1u, 1u, 100000u, 0u, 0u}) put_be32(thumb, v);
+  put_be16(thumb, 24);
+  put_be16(thumb, 1);
+  put_zeros(thumb, 16);
   Bytes res;
   put(res, "8BIM");
-  put16be(res, 1036);
-  zeros(res, 2);  // empty name, padded
-  put32be(res, static_cast<uint32_t>(thumb.size()));
+  put_be16(res, 1036);
+  put_zeros(res, 2);  // empty name, padded
+  put_be32(res, static_cast<uint32_t>(thumb.size()));
   res.insert(res.end(), thumb.begin(), thumb.end());
   Bytes b = psd(1, 1, res, 0);
   b.insert(b.end(), {200, 100, 50});  // one pixel, a channel at a time
@@ -144,55 +118,34 @@ Bytes psd_with_damaged_thumbnail() {
 
 std::vector<Hostile> hostile_files() {
   std::vector<Hostile> files;
-  // TARGA: a header cut inside a 255-byte ID field; a 19-byte run-length
-  // file declaring 8192 x 2048 (its decoder read on past the end for
-  // seconds); uncompressed pixels missing.
-  {
-    Bytes b = tga_header(255, 2, 8, 8, 24);
-    put(b, "abc");
-    files.push_back({"long_id.tga", b});
-  }
-  {
-    Bytes b = tga_header(0, 10, 8192, 2048, 24);
-    b.push_back(0xff);
-    files.push_back({"rle_8192x2048.tga", b});
-  }
-  {
-    Bytes b = tga_header(0, 2, 4, 4, 32);
-    zeros(b, 4 * 4 * 4 - 1);
-    files.push_back({"short_pixels.tga", b});
-  }
   // PSD: 30000 x 30000 with no pixels (once decoded whole, 2.7 GB, before
   // its size was refused).
   files.push_back({"huge.psd", psd(30000, 30000, {}, 0)});
   // ICO whose bitmap declares 256 x 256 at 32 bits in 16 bytes.
   {
     Bytes b;
-    put16le(b, 0);
-    put16le(b, 1);
-    put16le(b, 1);
+    put_le16(b, 0);
+    put_le16(b, 1);
+    put_le16(b, 1);
     b.insert(b.end(), {0, 0, 0, 0});
-    put16le(b, 1);
-    put16le(b, 32);
-    put32le(b, 40 + 16);
-    put32le(b, 22);
-    for (uint32_t v : {40u, 256u, 512u}) put32le(b, v);
-    put16le(b, 1);
-    put16le(b, 32);
-    zeros(b, 24 + 16);
+    put_le16(b, 1);
+    put_le16(b, 32);
+    put_le32(b, 40 + 16);
+    put_le32(b, 22);
+    for (uint32_t v : {40u, 256u, 512u}) put_le32(b, v);
+    put_le16(b, 1);
+    put_le16(b, 32);
+    put_zeros(b, 24 + 16);
     files.push_back({"short.ico", b});
   }
-  // WBMP that ends inside its extension headers (its decoder never returned).
-  files.push_back({"extension.wbmp", {0x00, 0x80}});
-  files.push_back({"extension2.wbmp", {0x00, 0x80, 0x80, 0x80}});
   // PCX whose plane line is shorter than its window.
   {
     Bytes b = {10, 5, 1, 8};
-    for (uint32_t v : {0u, 0u, 999u, 0u}) put16le(b, v);
-    zeros(b, 65 - b.size());
+    for (uint32_t v : {0u, 0u, 999u, 0u}) put_le16(b, v);
+    put_zeros(b, 65 - b.size());
     b.push_back(3);
-    put16le(b, 1);
-    zeros(b, 128 - b.size());
+    put_le16(b, 1);
+    put_zeros(b, 128 - b.size());
     for (int i = 0; i < 8; ++i) b.insert(b.end(), {0xc1, 0x10});
     files.push_back({"short_line.pcx", b});
   }
@@ -206,8 +159,7 @@ std::vector<Hostile> hostile_files() {
 // A valid PNG file, and its bytes.
 Bytes png_bytes(const ImageDir &dir) {
   const std::string file = dir.save(bitmap_of(2, 1, 24, {{200, 10, 10, 255}, {10, 200, 10, 255}}), FIF_PNG, "ok.png");
-  std::ifstream f(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  return fxtest::read_file(file);
 }
 
 // A PNG whose header declares width x height and whose one IDAT chunk holds
@@ -215,15 +167,15 @@ Bytes png_bytes(const ImageDir &dir) {
 Bytes png_declaring(uint32_t width, uint32_t height) {
   Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   auto chunk = [&b](const char *type, const Bytes &data) {
-    put32be(b, static_cast<uint32_t>(data.size()));
+    put_be32(b, static_cast<uint32_t>(data.size()));
     Bytes body(type, type + 4);
     body.insert(body.end(), data.begin(), data.end());
     b.insert(b.end(), body.begin(), body.end());
-    put32be(b, FreeImage_ZLibCRC32(0, body.data(), static_cast<DWORD>(body.size())));
+    put_be32(b, FreeImage_ZLibCRC32(0, body.data(), static_cast<DWORD>(body.size())));
   };
   Bytes ihdr;
-  put32be(ihdr, width);
-  put32be(ihdr, height);
+  put_be32(ihdr, width);
+  put_be32(ihdr, height);
   ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
   chunk("IHDR", ihdr);
   Bytes raw((1 + 64 * 3) * 8, 0), packed(4096);  // filter bytes and rows of a 64 x 8 picture
@@ -272,26 +224,6 @@ TEST_F(GLTest, DamageInBlocksThatMakeNoPixelDoesNotStopTheLoad) {
   EXPECT_EQ(fx::Texture_PickRed(t, 0, 0), 200);
   EXPECT_EQ(fx::Texture_PickGreen(t, 0, 0), 100);
   EXPECT_EQ(fx::Texture_PickBlue(t, 0, 0), 50);
-}
-
-TEST_F(GLTest, PicturesNamedAsAnotherFormatGiveZero) {
-  fx::Texture_InitSystem();
-  ImageDir dir;
-  const Bytes png = png_bytes(dir);
-  // The PICT decoder once hung on any picture named .pict; formats without a
-  // signature (TARGA, CUT, KOALA, WBMP) still refuse one that carries another
-  // format's.
-  for (const char *name :
-       {"picture.pict", "picture.pct", "picture.bmp", "picture.jpg", "picture.gif", "picture.tga", "picture.cut",
-        "picture.koa", "picture.wbmp", "picture.psd", "picture.dds", "picture.ico", "picture.pcx", "picture.ppm"}) {
-    const std::string file = dir.path(name);
-    write_file(file, png);
-    EXPECT_TRUE(refusal_test::refused(file, png));
-  }
-  // The same bytes under their own name load.
-  const std::string own = dir.path("picture.png");
-  write_file(own, png);
-  EXPECT_NE(held(fx::Texture_Load(own.c_str())), 0);
 }
 
 TEST_F(GLTest, OnlyRegularFilesAreRead) {

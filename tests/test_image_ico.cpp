@@ -29,17 +29,17 @@ struct Icon {
 File ico(const Icon &i) {
   const size_t row = (size_t(i.size) * i.bits + 31) / 32 * 4, mask = (size_t(i.size) + 31) / 32 * 4;
   File image;
-  put32le(image, 40);
-  put32le(image, i.size);
-  put32le(image, 2 * i.size);
-  put16le(image, 1);
-  put16le(image, i.bits);
-  put32le(image, 0);
-  put32le(image, uint32_t((row + mask) * i.size));
-  put32le(image, 0);
-  put32le(image, 0);
-  put32le(image, i.colours);
-  put32le(image, 0);
+  put_le32(image, 40);
+  put_le32(image, i.size);
+  put_le32(image, 2 * i.size);
+  put_le16(image, 1);
+  put_le16(image, i.bits);
+  put_le32(image, 0);
+  put_le32(image, uint32_t((row + mask) * i.size));
+  put_le32(image, 0);
+  put_le32(image, 0);
+  put_le32(image, i.colours);
+  put_le32(image, 0);
   for (size_t e = 0; e < i.entries; ++e)
     image.insert(image.end(), {kPalette[e % 4].b, kPalette[e % 4].g, kPalette[e % 4].r, 0});
   for (int y = i.size - 1; y >= 0; --y) {
@@ -53,10 +53,10 @@ File ico(const Icon &i) {
   image.resize(image.size() + mask * i.size, 0);  // every pixel opaque
   File b = {0, 0, 1, 0, 1, 0};
   b.insert(b.end(), {uint8_t(i.size), uint8_t(i.size), uint8_t(i.colours), 0});
-  put16le(b, 1);
-  put16le(b, i.bits);
-  put32le(b, uint32_t(image.size()));
-  put32le(b, 22);
+  put_le16(b, 1);
+  put_le16(b, i.bits);
+  put_le32(b, uint32_t(image.size()));
+  put_le32(b, 22);
   put(b, image);
   return b;
 }

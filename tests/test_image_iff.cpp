@@ -36,7 +36,7 @@ File byterun1(const File &line) {
 
 void chunk(File &b, const char *id, const File &data) {
   b.insert(b.end(), id, id + 4);
-  put32be(b, uint32_t(data.size()));
+  put_be32(b, uint32_t(data.size()));
   put(b, data);
   if (data.size() % 2) b.push_back(0);
 }
@@ -51,14 +51,14 @@ struct Iff {
 
 File iff(const Iff &p) {
   File bmhd;
-  put16be(bmhd, p.width);
-  put16be(bmhd, p.height);
-  put32be(bmhd, 0);  // position
+  put_be16(bmhd, p.width);
+  put_be16(bmhd, p.height);
+  put_be32(bmhd, 0);  // position
   bmhd.insert(bmhd.end(), {uint8_t(p.planes), uint8_t(p.mask ? 1 : 0), uint8_t(p.rle ? 1 : 0), 0});
-  put16be(bmhd, 0);  // transparent colour
+  put_be16(bmhd, 0);  // transparent colour
   bmhd.insert(bmhd.end(), {1, 1});
-  put16be(bmhd, p.width);
-  put16be(bmhd, p.height);
+  put_be16(bmhd, p.width);
+  put_be16(bmhd, p.height);
   File cmap;
   for (size_t i = 0; i < p.colours; ++i) cmap.insert(cmap.end(), {kMap[i % 8].r, kMap[i % 8].g, kMap[i % 8].b});
   File body;
@@ -88,7 +88,7 @@ File iff(const Iff &p) {
   if (p.colours) chunk(form, "CMAP", cmap);
   chunk(form, "BODY", body);
   File b = {'F', 'O', 'R', 'M'};
-  put32be(b, uint32_t(form.size()));
+  put_be32(b, uint32_t(form.size()));
   put(b, form);
   return b;
 }

@@ -6,13 +6,12 @@
 #include <FreeImage.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "fx.h"
 #include "gl_context.h"
+#include "image_bytes.h"
 #include "texture_images.h"
 #include "texture_support.h"
 #include "test_pictures.h"
@@ -87,15 +86,8 @@ int compare(ofx_handle t, FIBITMAP *ref, const std::string &what, bool colours =
   return wrong;
 }
 
-std::vector<unsigned char> read_file(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const std::string &path, const std::vector<unsigned char> &bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using fxtest::read_file;
+using fxtest::write_file;
 
 // Whole files of every depth and format, and the same with bytes cut off or
 // overwritten.

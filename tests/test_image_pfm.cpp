@@ -31,7 +31,7 @@ File pfm(const Floats &p, bool little_endian) {
     for (size_t i = 0; i < row; ++i) {
       uint32_t v;
       std::memcpy(&v, &p.samples[y * row + i], 4);
-      little_endian ? put32le(b, v) : put32be(b, v);
+      little_endian ? put_le32(b, v) : put_be32(b, v);
     }
   return b;
 }

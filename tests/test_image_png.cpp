@@ -22,11 +22,11 @@ const std::vector<Rgb> kPalette = {{200, 30, 30},  {30, 200, 30}, {30, 30, 200},
                                    {20, 250, 250}, {90, 20, 90},  {7, 7, 7},     {255, 255, 255}};
 
 void chunk(File &b, const char *type, const File &data) {
-  put32be(b, uint32_t(data.size()));
+  put_be32(b, uint32_t(data.size()));
   File typed(type, type + 4);
   put(typed, data);
   put(b, typed);
-  put32be(b, uint32_t(crc32(0, typed.data(), uInt(typed.size()))));
+  put_be32(b, uint32_t(crc32(0, typed.data(), uInt(typed.size()))));
 }
 
 struct Indexed {
@@ -73,8 +73,8 @@ void put_pass(File &out, const Indexed &p, int x0, int y0, int dx, int dy, int &
 File png(const Indexed &p) {
   File b = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
   File ihdr;
-  put32be(ihdr, p.width);
-  put32be(ihdr, p.height);
+  put_be32(ihdr, p.width);
+  put_be32(ihdr, p.height);
   ihdr.insert(ihdr.end(), {uint8_t(p.depth), 3, 0, 0, uint8_t(p.interlaced)});
   chunk(b, "IHDR", ihdr);
   if (p.entries) {

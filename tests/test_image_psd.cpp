@@ -42,34 +42,34 @@ File packbits(const uint8_t *row, size_t n) {
 
 File resource(uint16_t id, uint16_t value) {
   File b = {'8', 'B', 'I', 'M'};
-  put16be(b, id);
-  put16be(b, 0);  // empty name
-  put32be(b, 2);
-  put16be(b, value);
+  put_be16(b, id);
+  put_be16(b, 0);  // empty name
+  put_be32(b, 2);
+  put_be16(b, value);
   return b;
 }
 
 File psd(int mode, int width, int height, const std::vector<Plane> &planes, bool rle, const File &palette = {},
          const File &resources = {}) {
   File b = {'8', 'B', 'P', 'S'};
-  put16be(b, 1);
+  put_be16(b, 1);
   b.resize(b.size() + 6, 0);
-  put16be(b, uint32_t(planes.size()));
-  put32be(b, height);
-  put32be(b, width);
-  put16be(b, 8);
-  put16be(b, mode);
+  put_be16(b, uint32_t(planes.size()));
+  put_be32(b, height);
+  put_be32(b, width);
+  put_be16(b, 8);
+  put_be16(b, mode);
   if (mode == 2) {
-    put32be(b, 768);
+    put_be32(b, 768);
     for (int c = 0; c < 3; ++c)
       for (size_t i = 0; i < 256; ++i) b.push_back(3 * i + c < palette.size() ? palette[3 * i + c] : 0);
   } else {
-    put32be(b, 0);
+    put_be32(b, 0);
   }
-  put32be(b, uint32_t(resources.size()));
+  put_be32(b, uint32_t(resources.size()));
   put(b, resources);
-  put32be(b, 0);  // layers and masks
-  put16be(b, rle ? 1 : 0);
+  put_be32(b, 0);  // layers and masks
+  put_be16(b, rle ? 1 : 0);
   if (!rle) {
     for (const Plane &p : planes) put(b, p);
     return b;
@@ -77,7 +77,7 @@ File psd(int mode, int width, int height, const std::vector<Plane> &planes, bool
   std::vector<File> rows;
   for (const Plane &p : planes)
     for (int y = 0; y < height; ++y) rows.push_back(packbits(p.data() + size_t(y) * width, size_t(width)));
-  for (const File &r : rows) put16be(b, uint32_t(r.size()));
+  for (const File &r : rows) put_be16(b, uint32_t(r.size()));
   for (const File &r : rows) put(b, r);
   return b;
 }

@@ -59,7 +59,7 @@ File ras(const Raster &r) {
   File b = {0x59, 0xa6, 0x6a, 0x95};
   for (uint32_t v : {uint32_t(r.width), uint32_t(r.height), uint32_t(r.depth), uint32_t(data.size()),
                      uint32_t(r.rle ? 2 : 1), 1u, uint32_t(3 * r.colours)})
-    put32be(b, v);
+    put_be32(b, v);
   for (int c = 0; c < 3; ++c)
     for (size_t i = 0; i < r.colours; ++i) b.push_back(c == 0 ? kMap[i % 4].r : c == 1 ? kMap[i % 4].g : kMap[i % 4].b);
   put(b, data);

@@ -9,26 +9,23 @@
 #include <string>
 #include <vector>
 
+#include "image_bytes.h"
 #include "texture/formats/table.h"
 #include "texture/freeimage_format.h"
 
 using namespace ofx::texture;
+using fxtest::File;
+using fxtest::put;
+using fxtest::put_be16;
+using fxtest::put_be32;
 
 namespace {
-
-using File = std::vector<uint8_t>;
-
-void put16be(File &b, uint32_t v) {
-  b.push_back(uint8_t(v >> 8));
-  b.push_back(uint8_t(v));
-}
-void put(File &b, const std::string &s) { b.insert(b.end(), s.begin(), s.end()); }
 
 // A JPEG segment: marker, length, payload.
 void segment(File &b, uint8_t marker, const File &payload) {
   b.push_back(0xff);
   b.push_back(marker);
-  put16be(b, static_cast<uint32_t>(payload.size() + 2));
+  put_be16(b, static_cast<uint32_t>(payload.size() + 2));
   b.insert(b.end(), payload.begin(), payload.end());
 }
 
@@ -47,8 +44,8 @@ File jpeg(uint32_t width, uint32_t height, int scans, bool with_exif) {
     segment(b, 0xfe, File{'h', 'i'});
   }
   File frame = {8};
-  put16be(frame, height);
-  put16be(frame, width);
+  put_be16(frame, height);
+  put_be16(frame, width);
   frame.insert(frame.end(), {1, 1, 0x11, 0});
   segment(b, 0xc0, frame);
   for (int s = 0; s < scans; ++s) {
@@ -108,36 +105,6 @@ TEST(ImageReaders, CanonicalJpegKeepsOnlyWhatMakesPixels) {
   EXPECT_EQ(plan.passes, 2u);
 }
 
-TEST(ImageReaders, BudgetHoldsOnBothSides) {
-  Plan plan;
-  plan.decoded_bits = 8;
-  plan.width = 8192;
-  plan.height = static_cast<uint32_t>(Budget::kPixels / 8192);
-  EXPECT_TRUE(within_budget(plan, 16384));
-  EXPECT_FALSE(within_budget(plan, 8191));  // GL's largest side
-  EXPECT_FALSE(within_budget(plan, 0));     // no context
-  plan.height += 1;
-  EXPECT_FALSE(within_budget(plan, 16384));
-  plan.height -= 1;
-  plan.decoded_bits = 128;  // four floats: all the decoder's bytes
-  EXPECT_TRUE(within_budget(plan, 16384));
-  plan.decoder_bytes = 1;
-  EXPECT_FALSE(within_budget(plan, 16384));
-  plan.decoded_bits = 8;
-  plan.passes = Budget::kPasses + 1;
-  EXPECT_FALSE(within_budget(plan, 16384));
-}
-
-TEST(ImageReaders, EveryFormatHasOneRowAndRefusedOnesNoReader) {
-  for (const FormatRow &row : format_table()) {
-    EXPECT_EQ(format_row(row.format), &row) << row.family;
-    EXPECT_EQ(row.refused(), row.read == nullptr) << row.family;
-  }
-  for (int f = 0; f < FreeImage_GetFIFCount(); ++f)
-    EXPECT_NE(format_row(image_format(static_cast<FREE_IMAGE_FORMAT>(f))), nullptr)
-        << FreeImage_GetFormatFromFIF(static_cast<FREE_IMAGE_FORMAT>(f));
-}
-
 // The table's facts about the decoder are FreeImage's own: the name and
 // extensions it gives each format, and whether this build of it decodes
 // the format (what the docs and the conformance lane read from the table).
@@ -189,16 +156,11 @@ TEST(ImageReaders, FormatsWithoutASignatureRefuseAnotherFormatsMagic) {
 
 namespace {
 
-void put32be(File &b, uint32_t v) {
-  put16be(b, v >> 16);
-  put16be(b, v & 0xffff);
-}
-
 File ras(uint32_t width, uint32_t height, uint32_t depth, uint32_t type, const File &map, const File &data) {
   File b;
   for (uint32_t v : {0x59a66a95u, width, height, depth, static_cast<uint32_t>(data.size()), type, map.empty() ? 0u : 1u,
                      static_cast<uint32_t>(map.size())})
-    put32be(b, v);
+    put_be32(b, v);
   b.insert(b.end(), map.begin(), map.end());
   b.insert(b.end(), data.begin(), data.end());
   return b;

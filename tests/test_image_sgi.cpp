@@ -41,12 +41,12 @@ File packets(const std::vector<uint8_t> &row, End end) {
 
 File sgi(const Picture &p, End end, int odd_row = -1) {
   File b = {0x01, 0xda, 1, 1};  // magic, run-length, a byte a channel
-  put16be(b, 3);
-  put16be(b, p.width);
-  put16be(b, p.height);
-  put16be(b, 3);
-  put32be(b, 0);
-  put32be(b, 255);
+  put_be16(b, 3);
+  put_be16(b, p.width);
+  put_be16(b, p.height);
+  put_be16(b, 3);
+  put_be32(b, 0);
+  put_be32(b, 255);
   b.resize(512, 0);
   std::vector<File> rows;
   for (int c = 0; c < 3; ++c)
@@ -60,8 +60,8 @@ File sgi(const Picture &p, End end, int odd_row = -1) {
       rows.push_back(packets(row, n == odd_row ? end : odd_row >= 0 ? End::packet : end));
     }
   uint32_t at = uint32_t(512 + rows.size() * 8);
-  for (const File &r : rows) put32be(b, at), at += uint32_t(r.size());
-  for (const File &r : rows) put32be(b, uint32_t(r.size()));
+  for (const File &r : rows) put_be32(b, at), at += uint32_t(r.size());
+  for (const File &r : rows) put_be32(b, uint32_t(r.size()));
   for (const File &r : rows) put(b, r);
   return b;
 }

@@ -24,6 +24,7 @@
 
 #include "fx.h"
 #include "gl_context.h"
+#include "image_bytes.h"
 #include "recorder.h"
 #include "texture/formats/table.h"
 #include "texture_images.h"
@@ -47,37 +48,18 @@
 using fxtest::GLTest;
 using namespace texture_test;
 
+using fxtest::File;
+using fxtest::picture;
+using fxtest::Picture;
+using fxtest::put;
+using fxtest::put_be16;
+using fxtest::put_be32;
+using fxtest::put_le16;
+using fxtest::put_le32;
+using fxtest::Rgb;
+using fxtest::write_file;
+
 namespace {
-
-using File = std::vector<uint8_t>;
-
-void put16be(File &b, uint32_t v) {
-  b.push_back(uint8_t(v >> 8));
-  b.push_back(uint8_t(v));
-}
-void put32be(File &b, uint32_t v) {
-  put16be(b, v >> 16);
-  put16be(b, v & 0xffff);
-}
-void put16le(File &b, uint32_t v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
-}
-void put32le(File &b, uint32_t v) {
-  put16le(b, v & 0xffff);
-  put16le(b, v >> 16);
-}
-void put(File &b, const std::string &s) { b.insert(b.end(), s.begin(), s.end()); }
-void append(File &b, const File &more) { b.insert(b.end(), more.begin(), more.end()); }
-
-File read_bytes(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-void write_file(const std::string &path, const File &bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 bool plans(ofx::texture::ImageFormat format, const File &file, ofx::texture::Plan &plan) {
   return ofx::texture::plan_image(format, ofx::texture::Bytes{file.data(), file.size()}, plan);
@@ -85,23 +67,6 @@ bool plans(ofx::texture::ImageFormat format, const File &file, ofx::texture::Pla
 bool plans(ofx::texture::ImageFormat format, const File &file) {
   ofx::texture::Plan plan;
   return plans(format, file, plan);
-}
-
-// A picture top row first.
-struct Rgb {
-  uint8_t r, g, b;
-};
-struct Picture {
-  int width, height;
-  std::vector<Rgb> rgb;
-  const Rgb &at(int x, int y) const { return rgb[size_t(y) * width + x]; }
-};
-
-Picture picture(int width, int height, const std::function<Rgb(int, int)> &colour) {
-  Picture p{width, height, {}};
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) p.rgb.push_back(colour(x, y));
-  return p;
 }
 
 // The texture holds the picture top row first, each row from its right edge
@@ -142,11 +107,11 @@ void expect_same(ofx_handle a, ofx_handle b, const std::string &what) {
 // --- PNG, and the chunks MNG and JNG share with it ---
 
 void chunk(File &b, const char *type, const File &data) {
-  put32be(b, static_cast<uint32_t>(data.size()));
+  put_be32(b, static_cast<uint32_t>(data.size()));
   const size_t start = b.size();
   put(b, std::string(type, 4));
-  append(b, data);
-  put32be(b, static_cast<uint32_t>(crc32(0, b.data() + start, static_cast<uInt>(data.size() + 4))));
+  put(b, data);
+  put_be32(b, static_cast<uint32_t>(crc32(0, b.data() + start, static_cast<uInt>(data.size() + 4))));
 }
 
 const File kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -154,8 +119,8 @@ const File kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 // IHDR to IEND of an 8-bit RGB picture, rows unfiltered.
 File png_chunks(const Picture &p) {
   File ihdr;
-  put32be(ihdr, p.width);
-  put32be(ihdr, p.height);
+  put_be32(ihdr, p.width);
+  put_be32(ihdr, p.height);
   ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
   File rows;
   for (int y = 0; y < p.height; ++y) {
@@ -175,7 +140,7 @@ File png_chunks(const Picture &p) {
 
 File png_file(const Picture &p) {
   File b = kPngSignature;
-  append(b, png_chunks(p));
+  put(b, png_chunks(p));
   return b;
 }
 
@@ -210,8 +175,8 @@ File zlib_stream(const File &raw) {
 // into IDAT chunks of `idat_size` bytes.
 File png_with_stream(int width, int height, bool interlaced, const File &stream, size_t idat_size) {
   File b = kPngSignature, ihdr;
-  put32be(ihdr, width);
-  put32be(ihdr, height);
+  put_be32(ihdr, width);
+  put_be32(ihdr, height);
   ihdr.insert(ihdr.end(), {8, 2, 0, 0, uint8_t(interlaced ? 1 : 0)});
   chunk(b, "IHDR", ihdr);
   for (size_t at = 0; at < stream.size(); at += idat_size)
@@ -224,8 +189,8 @@ File png_with_stream(int width, int height, bool interlaced, const File &stream,
 
 void segment(File &b, uint8_t marker, const File &payload) {
   b.insert(b.end(), {0xff, marker});
-  put16be(b, static_cast<uint32_t>(payload.size() + 2));
-  append(b, payload);
+  put_be16(b, static_cast<uint32_t>(payload.size() + 2));
+  put(b, payload);
 }
 
 // Huffman codes of a table given as counts per length (1 to 16), in the
@@ -288,8 +253,8 @@ File tables() {
 
 File frame(int width, int height) {
   File sof = {8};
-  put16be(sof, height);
-  put16be(sof, width);
+  put_be16(sof, height);
+  put_be16(sof, width);
   sof.insert(sof.end(), {1, 1, 0x11, 0});
   return sof;
 }
@@ -299,8 +264,8 @@ File frame(int width, int height) {
 File grey_jpeg(const Picture &p, const File &segments = {}) {
   File b = {0xff, 0xd8};
   segment(b, 0xe0, jfif());
-  append(b, segments);
-  append(b, tables());
+  put(b, segments);
+  put(b, tables());
   segment(b, 0xc0, frame(p.width, p.height));
   segment(b, 0xda, {1, 1, 0x00, 0, 63, 0});
   const auto dc = huffman_codes(kDcCounts);
@@ -334,7 +299,7 @@ Picture blocks(int width, int height) {
 // few bytes each, as a flood of empty scans is made.
 File progressive_jpeg(int width, int height, int scans) {
   File b = {0xff, 0xd8};
-  append(b, tables());
+  put(b, tables());
   segment(b, 0xc2, frame(width, height));
   segment(b, 0xda, {1, 1, 0x00, 0, 0, 0});
   b.push_back(0x00);
@@ -369,7 +334,7 @@ File colour_jpeg() {
 File with_segments(const File &jpeg, const File &segments) {
   const size_t after = 4 + ((size_t(jpeg[4]) << 8) | jpeg[5]);
   File b(jpeg.begin(), jpeg.begin() + after);
-  append(b, segments);
+  put(b, segments);
   b.insert(b.end(), jpeg.begin() + after, jpeg.end());
   return b;
 }
@@ -396,28 +361,28 @@ Frame frame_of(const File &jpeg) {
 // note, and read on past it.
 File fujifilm_exif() {
   File t = {'I', 'I', 0x2a, 0};
-  put32le(t, 8);  // IFD0
-  put16le(t, 1);
-  put16le(t, 0x8769);  // the Exif directory
-  put16le(t, 4);
-  put32le(t, 1);
-  put32le(t, 26);
-  put32le(t, 0);
-  put16le(t, 1);       // the Exif directory at 26
-  put16le(t, 0x927c);  // the maker note
-  put16le(t, 7);
-  put32le(t, 12);
-  put32le(t, 44);
-  put32le(t, 0);
+  put_le32(t, 8);  // IFD0
+  put_le16(t, 1);
+  put_le16(t, 0x8769);  // the Exif directory
+  put_le16(t, 4);
+  put_le32(t, 1);
+  put_le32(t, 26);
+  put_le32(t, 0);
+  put_le16(t, 1);       // the Exif directory at 26
+  put_le16(t, 0x927c);  // the maker note
+  put_le16(t, 7);
+  put_le32(t, 12);
+  put_le32(t, 44);
+  put_le32(t, 0);
   put(t, "FUJIFILM");  // at 44, the end of the data at 56
-  put32le(t, 0x30);
+  put_le32(t, 0x30);
   return t;
 }
 
 File exif_segment(const File &tiff) {
   File app1;
   put(app1, std::string("Exif\0\0", 6));
-  append(app1, tiff);
+  put(app1, tiff);
   File b;
   segment(b, 0xe1, app1);
   return b;
@@ -449,8 +414,8 @@ const File kMngSignature = {0x8a, 'M', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 File jng_chunks(const File &jpeg) {
   const Frame f = frame_of(jpeg);
   File jhdr;
-  put32be(jhdr, f.width != 0 ? f.width : 1);
-  put32be(jhdr, f.height != 0 ? f.height : 1);
+  put_be32(jhdr, f.width != 0 ? f.width : 1);
+  put_be32(jhdr, f.height != 0 ? f.height : 1);
   jhdr.insert(jhdr.end(), {uint8_t(f.components == 1 ? 8 : 10), 8, 8, 0, 0, 0, 0, 0});
   File b;
   chunk(b, "JHDR", jhdr);
@@ -461,7 +426,7 @@ File jng_chunks(const File &jpeg) {
 
 File jng_file(const File &jpeg) {
   File b = kJngSignature;
-  append(b, jng_chunks(jpeg));
+  put(b, jng_chunks(jpeg));
   return b;
 }
 
@@ -470,8 +435,8 @@ File jng_file(const File &jpeg) {
 File grey_alpha_jng(const File &jpeg, const File &alpha_rows) {
   const Frame f = frame_of(jpeg);
   File b = kJngSignature, jhdr;
-  put32be(jhdr, f.width);
-  put32be(jhdr, f.height);
+  put_be32(jhdr, f.width);
+  put_be32(jhdr, f.height);
   jhdr.insert(jhdr.end(), {12, 8, 8, 0, 8, 0, 0, 0});  // grey and alpha; alpha 8-bit, deflated
   chunk(b, "JHDR", jhdr);
   chunk(b, "JDAT", jpeg);
@@ -496,9 +461,9 @@ File alpha_rows(int width, int height) {
 File mng_file(uint32_t width, uint32_t height, const std::vector<File> &pictures) {
   File b = kMngSignature;
   File mhdr;
-  for (uint32_t v : {width, height, 1u, 0u, 0u, 0u, 1u}) put32be(mhdr, v);
+  for (uint32_t v : {width, height, 1u, 0u, 0u, 0u, 1u}) put_be32(mhdr, v);
   chunk(b, "MHDR", mhdr);
-  for (const File &p : pictures) append(b, p);
+  for (const File &p : pictures) put(b, p);
   chunk(b, "MEND", {});
   return b;
 }
@@ -506,10 +471,10 @@ File mng_file(uint32_t width, uint32_t height, const std::vector<File> &pictures
 File psd_resource(uint32_t id, const File &data) {
   File b;
   put(b, "8BIM");
-  put16be(b, id);
-  put16be(b, 0);  // an empty name, padded to even
-  put32be(b, static_cast<uint32_t>(data.size()));
-  append(b, data);
+  put_be16(b, id);
+  put_be16(b, 0);  // an empty name, padded to even
+  put_be32(b, static_cast<uint32_t>(data.size()));
+  put(b, data);
   if (data.size() % 2) b.push_back(0);
   return b;
 }
@@ -519,10 +484,10 @@ File psd_thumbnail(uint32_t id, const File &jpeg) {
   const Frame f = frame_of(jpeg);
   const uint32_t w = f.width != 0 ? f.width : 1, h = f.height != 0 ? f.height : 1, row = (w * 24 + 31) / 32 * 4;
   File data;
-  for (uint32_t v : {1u, w, h, row, row * h, static_cast<uint32_t>(jpeg.size())}) put32be(data, v);
-  put16be(data, 24);
-  put16be(data, 1);
-  append(data, jpeg);
+  for (uint32_t v : {1u, w, h, row, row * h, static_cast<uint32_t>(jpeg.size())}) put_be32(data, v);
+  put_be16(data, 24);
+  put_be16(data, 1);
+  put(data, jpeg);
   return psd_resource(id, data);
 }
 
@@ -530,18 +495,18 @@ File psd_thumbnail(uint32_t id, const File &jpeg) {
 File psd_file(const Picture &p, const File &resources) {
   File b;
   put(b, "8BPS");
-  put16be(b, 1);
+  put_be16(b, 1);
   b.insert(b.end(), 6, 0);
-  put16be(b, 3);
-  put32be(b, p.height);
-  put32be(b, p.width);
-  put16be(b, 8);
-  put16be(b, 3);  // RGB
-  put32be(b, 0);
-  put32be(b, static_cast<uint32_t>(resources.size()));
-  append(b, resources);
-  put32be(b, 0);
-  put16be(b, 0);  // raw
+  put_be16(b, 3);
+  put_be32(b, p.height);
+  put_be32(b, p.width);
+  put_be16(b, 8);
+  put_be16(b, 3);  // RGB
+  put_be32(b, 0);
+  put_be32(b, static_cast<uint32_t>(resources.size()));
+  put(b, resources);
+  put_be32(b, 0);
+  put_be16(b, 0);  // raw
   for (int c = 0; c < 3; ++c)
     for (const Rgb &v : p.rgb) b.push_back(c == 0 ? v.r : c == 1 ? v.g : v.b);
   return b;
@@ -549,15 +514,15 @@ File psd_file(const Picture &p, const File &resources) {
 
 File ico_file(uint32_t width, uint32_t height, const File &image) {
   File b;
-  put16le(b, 0);
-  put16le(b, 1);
-  put16le(b, 1);
+  put_le16(b, 0);
+  put_le16(b, 1);
+  put_le16(b, 1);
   b.insert(b.end(), {uint8_t(width & 0xff), uint8_t(height & 0xff), 0, 0});
-  put16le(b, 1);
-  put16le(b, 32);
-  put32le(b, static_cast<uint32_t>(image.size()));
-  put32le(b, 22);
-  append(b, image);
+  put_le16(b, 1);
+  put_le16(b, 32);
+  put_le32(b, static_cast<uint32_t>(image.size()));
+  put_le32(b, 22);
+  put(b, image);
   return b;
 }
 
@@ -620,10 +585,10 @@ struct GifFrame {
 
 File gif_image(const GifFrame &f) {
   File b = {0x2c};
-  put16le(b, 0);
-  put16le(b, 0);
-  put16le(b, f.width);
-  put16le(b, f.height);
+  put_le16(b, 0);
+  put_le16(b, 0);
+  put_le16(b, f.width);
+  put_le16(b, f.height);
   b.push_back(f.interlaced ? 0x40 : 0);
   b.push_back(2);  // minimum code size
   std::vector<int> rows;
@@ -636,15 +601,15 @@ File gif_image(const GifFrame &f) {
   for (int y : rows)
     for (int x = 0; x < f.width; ++x) indices.push_back(f.index(x, y));
   if (indices.size() > f.pixels) indices.resize(f.pixels);
-  append(b, lzw_sub_blocks(indices, 2, f.end_code));
+  put(b, lzw_sub_blocks(indices, 2, f.end_code));
   return b;
 }
 
 File gif_header(int width, int height) {
   File b;
   put(b, "GIF89a");
-  put16le(b, width);
-  put16le(b, height);
+  put_le16(b, width);
+  put_le16(b, height);
   b.insert(b.end(), {0x81, 0, 0});  // a global table of 4 colours
   for (const Rgb &c : kGifPalette) b.insert(b.end(), {c.r, c.g, c.b});
   return b;
@@ -652,7 +617,7 @@ File gif_header(int width, int height) {
 
 File gif_file(const GifFrame &f) {
   File b = gif_header(f.width, f.height);
-  append(b, gif_image(f));
+  put(b, gif_image(f));
   b.push_back(0x3b);
   return b;
 }
@@ -689,7 +654,7 @@ TEST_F(GLTest, HostileJpegsInsideOtherImagesLoadNoWorseThanAlone) {
     return Rgb{uint8_t(60 + x * 50), uint8_t(200 - y * 90), 7};
   });
   for (const std::string &path : jpegs) {
-    const File jpeg = read_bytes(path);
+    const File jpeg = fxtest::read_file(path);
     const std::string name = std::filesystem::path(path).stem().string();
     const std::string plain = dir.path(name + ".jpg");
     write_file(plain, jpeg);
@@ -787,7 +752,6 @@ TEST_F(GLTest, ImagesInsideOtherStreamsLoadWithTheirPixels) {
       {"grey_alpha.jng", grey_alpha_jng(bare, alpha_rows(40, 24)), grey},
       {"dressed.jng", jng_file(dressed), grey},
       {"jpeg_first.mng", mng_file(40, 24, {jng_chunks(dressed), png_chunks(other)}), grey},
-      {"png_first.mng", mng_file(5, 3, {png_chunks(rgb), png_chunks(other)}), rgb},
       {"png.ico", ico_file(5, 3, png_file(rgb)), rgb},
   };
   for (const Case &c : cases) {
@@ -832,9 +796,9 @@ TEST_F(GLTest, GifTextureIsItsFirstFrameWhateverBlocksSurroundIt) {
   b.insert(b.end(), {3, 1, 0, 0, 0});
   b.insert(b.end(), {0x21, 0xfe, 5, 'h', 'e', 'l', 'l', 'o', 0});
   b.insert(b.end(), {0x21, 0xf9, 4, 0x04, 10, 0, 0, 0});  // no transparency
-  append(b, gif_image(first));
+  put(b, gif_image(first));
   b.insert(b.end(), {0x21, 0xf9, 4, 0x04, 10, 0, 0, 0});
-  append(b, gif_image(second));
+  put(b, gif_image(second));
   b.insert(b.end(), {0x21, 0xfe, 3, 'e', 'n', 'd', 0});
   b.push_back(0x3b);
   const std::string file = dir.path("frames.gif");

@@ -21,7 +21,7 @@ void put24le(File &b, uint32_t v) {
 }
 void chunk(File &b, const char *id, const File &data) {
   b.insert(b.end(), id, id + 4);
-  put32le(b, uint32_t(data.size()));
+  put_le32(b, uint32_t(data.size()));
   put(b, data);
   if (data.size() % 2) b.push_back(0);
 }
@@ -74,7 +74,7 @@ File animation(int width, int height, const std::vector<Frame> &frames) {
     chunk(body, "ANMF", anmf);
   }
   File b = {'R', 'I', 'F', 'F'};
-  put32le(b, uint32_t(body.size()));
+  put_le32(b, uint32_t(body.size()));
   put(b, body);
   return b;
 }

@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "OrvaneFx.h"
+#include "image_bytes.h"
 #include "texture/formats/table.h"
 #include "texture/freeimage_format.h"
 #include "texture/texture.h"
@@ -317,13 +318,6 @@ uint32_t be32(const uint8_t *p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
 }
 
-void put_be32(uint8_t *p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 24);
-  p[1] = static_cast<uint8_t>(v >> 16);
-  p[2] = static_cast<uint8_t>(v >> 8);
-  p[3] = static_cast<uint8_t>(v);
-}
-
 bool chunk_format(const std::string &ext) { return ext == "png" || ext == "mng" || ext == "jng"; }
 
 // Offsets of the chunk boundaries from `at` on, as far as lengths fit.
@@ -342,7 +336,7 @@ void fix_crcs_from(uint8_t *data, size_t size, size_t at) {
   for (size_t k = 0; k + 1 < starts.size(); ++k) {
     const size_t c = starts[k];
     const uint32_t length = be32(data + c);
-    put_be32(data + c + 8 + length, static_cast<uint32_t>(crc32(0, data + c + 4, 4 + length)));
+    fxtest::store_be32(data + c + 8 + length, static_cast<uint32_t>(crc32(0, data + c + 4, 4 + length)));
   }
 }
 

@@ -4,8 +4,11 @@
 // Exif): the two make one file of every format FreeImage reads. Each file is
 // loaded back before it is kept.
 //
-//   g++ -O1 -o make_seeds fuzz/images/make_seeds.cpp -lfreeimage
-//   ./make_seeds tests/data/images/valid
+//   cmake --build build/linux --target make_seeds
+//   build/linux/bin/make_seeds tests/data/images/valid
+//
+// CTest's fixtures.seeds writes them again and compares them with the
+// committed files.
 //
 // The pictures are a few pixels of a fixed colour ramp: what matters is that
 // every decoder's normal path runs, for the tests and as the fuzzer's seeds.
@@ -17,29 +20,17 @@
 #include <string>
 #include <vector>
 
+#include "image_bytes.h"
+
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = fxtest::File;
+using fxtest::put_be16;
+using fxtest::put_be32;
+using fxtest::put_le16;
+using fxtest::put_le32;
 std::string out_dir;
 int failures = 0;
-
-void le16(Bytes &b, unsigned v) {
-  b.push_back(v & 255);
-  b.push_back((v >> 8) & 255);
-}
-void le32(Bytes &b, uint32_t v) {
-  le16(b, v & 0xffff);
-  le16(b, v >> 16);
-}
-void be16(Bytes &b, unsigned v) {
-  b.push_back((v >> 8) & 255);
-  b.push_back(v & 255);
-}
-void be32(Bytes &b, uint32_t v) {
-  be16(b, v >> 16);
-  be16(b, v & 0xffff);
-}
-void text(Bytes &b, const char *s) { b.insert(b.end(), s, s + std::strlen(s)); }
 
 // The file must load back under its own name, with the expected size.
 void check(const std::string &path, unsigned w, unsigned h) {
@@ -118,29 +109,27 @@ void jpeg_exif() {
   for (int c; (c = std::fgetc(in)) != EOF;) jpeg.push_back(static_cast<uint8_t>(c));
   std::fclose(in);
   Bytes tiff = {'I', 'I', 42, 0};
-  le32(tiff, 8);
-  le16(tiff, 2);  // first directory: 2 entries
-  le16(tiff, 0x0112);
-  le16(tiff, 3);
-  le32(tiff, 1);
-  le16(tiff, 1);
-  le16(tiff, 0);  // orientation
-  le16(tiff, 0x8769);
-  le16(tiff, 4);
-  le32(tiff, 1);
-  le32(tiff, 38);  // Exif directory at 38
-  le32(tiff, 0);   // no next directory
-  le16(tiff, 1);   // Exif directory: 1 entry
-  le16(tiff, 0xa002);
-  le16(tiff, 4);
-  le32(tiff, 1);
-  le32(tiff, 8);  // pixel width
-  le32(tiff, 0);
+  put_le32(tiff, 8);
+  put_le16(tiff, 2);  // first directory: 2 entries
+  put_le16(tiff, 0x0112);
+  put_le16(tiff, 3);
+  put_le32(tiff, 1);
+  put_le16(tiff, 1);
+  put_le16(tiff, 0);  // orientation
+  put_le16(tiff, 0x8769);
+  put_le16(tiff, 4);
+  put_le32(tiff, 1);
+  put_le32(tiff, 38);  // Exif directory at 38
+  put_le32(tiff, 0);   // no next directory
+  put_le16(tiff, 1);   // Exif directory: 1 entry
+  put_le16(tiff, 0xa002);
+  put_le16(tiff, 4);
+  put_le32(tiff, 1);
+  put_le32(tiff, 8);  // pixel width
+  put_le32(tiff, 0);
   Bytes app1 = {0xff, 0xe1};
-  be16(app1, static_cast<unsigned>(2 + 6 + tiff.size()));
-  text(app1, "Exif");
-  app1.push_back(0);
-  app1.push_back(0);
+  put_be16(app1, static_cast<unsigned>(2 + 6 + tiff.size()));
+  fxtest::put(app1, std::string_view("Exif\0\0", 6));
   app1.insert(app1.end(), tiff.begin(), tiff.end());
   jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
   write_file("rgb24_exif.jpg", jpeg, 8, 8);
@@ -161,50 +150,50 @@ void pcd() {
 void pict() {
   const unsigned w = 4, h = 2;
   Bytes b(512, 0);
-  be16(b, 0);  // low 16 bits of the size, unused for version 2
-  be16(b, 0);
-  be16(b, 0);
-  be16(b, h);
-  be16(b, w);  // frame: top, left, bottom, right
-  be16(b, 0x0011);
-  be16(b, 0x02ff);  // version 2
-  be16(b, 0x0c00);
-  be32(b, 0xfffe0000);
-  be32(b, 0x00480000);
-  be32(b, 0x00480000);
-  be16(b, 0);
-  be16(b, 0);
-  be16(b, h);
-  be16(b, w);
-  be32(b, 0);                 // header opcode: source rect, reserved
-  be16(b, 0x009a);            // DirectBitsRect
-  be32(b, 0x000000ff);        // base address
-  be16(b, 0x8000 | (w * 4));  // row bytes, pixmap flag
-  be16(b, 0);
-  be16(b, 0);
-  be16(b, h);
-  be16(b, w);  // bounds
-  be16(b, 0);
-  be16(b, 0);  // version, pack type 0 (default)
-  be32(b, 0);
-  be32(b, 0x00480000);
-  be32(b, 0x00480000);  // pack size, resolutions
-  be16(b, 16);
-  be16(b, 32);
-  be16(b, 3);
-  be16(b, 8);  // pixel type, size, components, component size
-  be32(b, 0);
-  be32(b, 0);
-  be32(b, 0);  // plane bytes, table, reserved
-  be16(b, 0);
-  be16(b, 0);
-  be16(b, h);
-  be16(b, w);  // source rect
-  be16(b, 0);
-  be16(b, 0);
-  be16(b, h);
-  be16(b, w);  // destination rect
-  be16(b, 0);  // transfer mode
+  put_be16(b, 0);  // low 16 bits of the size, unused for version 2
+  put_be16(b, 0);
+  put_be16(b, 0);
+  put_be16(b, h);
+  put_be16(b, w);  // frame: top, left, bottom, right
+  put_be16(b, 0x0011);
+  put_be16(b, 0x02ff);  // version 2
+  put_be16(b, 0x0c00);
+  put_be32(b, 0xfffe0000);
+  put_be32(b, 0x00480000);
+  put_be32(b, 0x00480000);
+  put_be16(b, 0);
+  put_be16(b, 0);
+  put_be16(b, h);
+  put_be16(b, w);
+  put_be32(b, 0);                 // header opcode: source rect, reserved
+  put_be16(b, 0x009a);            // DirectBitsRect
+  put_be32(b, 0x000000ff);        // base address
+  put_be16(b, 0x8000 | (w * 4));  // row bytes, pixmap flag
+  put_be16(b, 0);
+  put_be16(b, 0);
+  put_be16(b, h);
+  put_be16(b, w);  // bounds
+  put_be16(b, 0);
+  put_be16(b, 0);  // version, pack type 0 (default)
+  put_be32(b, 0);
+  put_be32(b, 0x00480000);
+  put_be32(b, 0x00480000);  // pack size, resolutions
+  put_be16(b, 16);
+  put_be16(b, 32);
+  put_be16(b, 3);
+  put_be16(b, 8);  // pixel type, size, components, component size
+  put_be32(b, 0);
+  put_be32(b, 0);
+  put_be32(b, 0);  // plane bytes, table, reserved
+  put_be16(b, 0);
+  put_be16(b, 0);
+  put_be16(b, h);
+  put_be16(b, w);  // source rect
+  put_be16(b, 0);
+  put_be16(b, 0);
+  put_be16(b, h);
+  put_be16(b, w);  // destination rect
+  put_be16(b, 0);  // transfer mode
   // Rows of fewer than 8 bytes are stored unpacked.
   for (unsigned y = 0; y < h; ++y)
     for (unsigned x = 0; x < w; ++x) {
@@ -213,7 +202,7 @@ void pict() {
       b.push_back(static_cast<uint8_t>(40 + 50 * y));
       b.push_back(200);
     }
-  be16(b, 0x00ff);
+  put_be16(b, 0x00ff);
   write_file("rgb32.pct", b, 0, 0);
 }
 

@@ -160,11 +160,15 @@ bool carries_a_magic(const Bytes &file) {
   return false;
 }
 
+bool begins_as(const FormatRow &row, const Bytes &file) {
+  return row.signature != nullptr ? row.signature(file) : begins_with_magic(row, file);
+}
+
 bool plan_image(ImageFormat format, const Bytes &file, Plan &plan) {
   const FormatRow *row = format_row(format);
   if (row == nullptr || row->refused() || row->read == nullptr) return false;
   if (file.data == nullptr || file.size == 0) return false;
-  if (row->signature != nullptr ? !row->signature(file) : !begins_with_magic(*row, file)) return false;
+  if (!begins_as(*row, file)) return false;
   plan = Plan{};
   plan.decode_as = format;
   return row->read(file, plan);

@@ -41,6 +41,10 @@ std::span<const FormatRow> format_table();
 // The row of `format`, null for formats the table does not hold.
 const FormatRow *format_row(ImageFormat format);
 
+// Whether the file begins as a file of the row's format does: its signature
+// function where it has one, else one of its magics.
+bool begins_as(const FormatRow &row, const Bytes &file);
+
 // Whether the file begins with another format's magic (any row's): formats
 // without a signature of their own take only files that do not.
 bool carries_a_magic(const Bytes &file);

@@ -11,16 +11,19 @@ they can and must agree. bad_*.bmp files are damaged on purpose and have no
 picture. The files are committed; run this again only to change them:
 
     /usr/bin/python3 tests/data/images/bmp/make_bmp.py
+    /usr/bin/python3 tests/data/images/bmp/make_bmp.py --check   # exit 1 if they differ
 """
 import glob
 import os
 import struct
 import subprocess
+import sys
 import tempfile
 
 from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = HERE  # where the files are written: a scratch folder for --check
 MAGICK = "/usr/bin/convert"
 
 # A 5 x 3 picture of 15 colours (one pure black, the colour key; one nearly
@@ -39,7 +42,7 @@ BILEVEL = [[(255, 255, 255) if (x + y) % 3 else (0, 0, 0) for x in range(5)] for
 
 
 def write(name, data):
-    with open(os.path.join(HERE, name), "wb") as f:
+    with open(os.path.join(OUT, name), "wb") as f:
         f.write(data)
 
 
@@ -81,7 +84,7 @@ def read_magick(path):
 def good(name, picture, checks=("pillow",)):
     """NAME.bmp (already written) holds `picture`: NAME.ppm, once the readers
     named in `checks` agree."""
-    path = os.path.join(HERE, name + ".bmp")
+    path = os.path.join(OUT, name + ".bmp")
     for reader in checks:
         got = {"pillow": read_pillow, "magick": read_magick}[reader](path)
         assert got == picture, "%s: %s reads %s, not %s" % (name, reader, got, picture)
@@ -93,7 +96,7 @@ def magick(name, picture, *args, fmt="BMP"):
     with tempfile.NamedTemporaryFile(suffix=".ppm") as src:
         src.write(b"P6\n%d %d\n255\n" % (w, h) + bytes(c for row in picture for p in row for c in p))
         src.flush()
-        subprocess.run([MAGICK, src.name, *args, "%s:%s" % (fmt, os.path.join(HERE, name + ".bmp"))], check=True)
+        subprocess.run([MAGICK, src.name, *args, "%s:%s" % (fmt, os.path.join(OUT, name + ".bmp"))], check=True)
 
 
 # --- Laid out here -------------------------------------------------------------------
@@ -192,7 +195,7 @@ def indexed(grid, colours):
 
 
 def main():
-    for old in glob.glob(os.path.join(HERE, "*.bmp")) + glob.glob(os.path.join(HERE, "*.ppm")):
+    for old in glob.glob(os.path.join(OUT, "*.bmp")) + glob.glob(os.path.join(OUT, "*.ppm")):
         os.remove(old)
 
     # ImageMagick's own files. Its default BMP has a 124-byte header.
@@ -221,7 +224,7 @@ def main():
         name = "magick_v5_" + sub.lower()
         magick(name, SMALL, "-type", "TrueColor", "-define", "bmp:subtype=" + sub)
         # The words ImageMagick stored, scaled as FreeImage and Pillow scale them.
-        with open(os.path.join(HERE, name + ".bmp"), "rb") as f:
+        with open(os.path.join(OUT, name + ".bmp"), "rb") as f:
             data = f.read()
         offset = struct.unpack_from("<I", data, 10)[0]
         words = [list(struct.unpack_from("<5H", data, offset + (2 - y) * 12)) for y in range(3)]
@@ -262,7 +265,7 @@ def main():
         # Pillow reads the usual layouts; ImageMagick all, but scales narrow
         # fields its own way (4 bits: 15 is 240).
         # Neither reads compression 6 (alpha bitfields) or a 52-byte header.
-        path = os.path.join(HERE, name + ".bmp")
+        path = os.path.join(OUT, name + ".bmp")
         checks = tuple(r for r, ok in (("pillow", read_pillow(path) is not None),
                                        ("magick", eight_bit and read_magick(path) is not None)) if ok)
         good(name, picture, checks)
@@ -345,5 +348,30 @@ def main():
     write("bad_bitfields_24.bmp", bmp(5, 3, 24, pack_rows(rows24, 24), 3, 124, (0xFF0000, 0xFF00, 0xFF)))
 
 
+def files_in(folder):
+    return sorted(os.path.basename(p) for p in glob.glob(os.path.join(folder, "*.bmp")) +
+                  glob.glob(os.path.join(folder, "*.ppm")))
+
+
+def check():
+    """Writes every file into a scratch folder and compares it with the
+    committed ones: the same names, the same bytes."""
+    global OUT
+    with tempfile.TemporaryDirectory() as scratch:
+        OUT = scratch
+        main()
+        made, committed = files_in(scratch), files_in(HERE)
+        differ = sorted(set(made) ^ set(committed))
+        for name in sorted(set(made) & set(committed)):
+            with open(os.path.join(scratch, name), "rb") as a, open(os.path.join(HERE, name), "rb") as b:
+                if a.read() != b.read():
+                    differ.append(name)
+    if differ:
+        print("not as make_bmp.py writes them, in %s: %s" % (HERE, ", ".join(differ)))
+        return 1
+    print("%d files as make_bmp.py writes them" % len(made))
+    return 0
+
+
 if __name__ == "__main__":
-    main()
+    sys.exit(check() if "--check" in sys.argv[1:] else main())
