@@ -161,8 +161,8 @@ TEST(ImagePng, IndicesAreCheckedAfterUnfiltering) {
 // A palette of every entry the depth reaches needs no scan; a palette
 // picture without PLTE, or with one not of whole entries, has no colours.
 TEST_F(GLTest, ImagePngPaletteItselfMustBeWhole) {
-  const Indexed full{6, 4, 2, indices(6, 4, 4), 4};
-  const Indexed none{6, 4, 2, indices(6, 4, 4), 0};
+  const Indexed full{8, 4, 2, indices(8, 4, 4), 4};
+  const Indexed none{8, 4, 2, indices(8, 4, 4), 0};
   File broken = png(full);
   // PLTE's length one byte short (its CRC made right again).
   const size_t plte = 8 + 25;
