@@ -474,12 +474,29 @@ class MemorySqueeze {
       for (void *p; (p = VirtualAlloc(nullptr, block, MEM_RESERVE, PAGE_NOACCESS)) != nullptr;)
         reserved_.push_back({p, block});
     }
+    // Where the layout left fewer than three reservations of the hole's
+    // size (how the space splits depends on what else is loaded), a larger
+    // one is cut into such pieces at its own addresses.
+    auto holes = [&] {
+      size_t n = 0;
+      for (const auto &r : reserved_) n += r.second == hole;
+      return n;
+    };
+    for (size_t i = 0; i < reserved_.size() && holes() < 3; ++i) {
+      if (reserved_[i].second <= hole) continue;
+      auto *base = static_cast<uint8_t *>(reserved_[i].first);
+      const size_t pieces = reserved_[i].second / hole;
+      VirtualFree(base, 0, MEM_RELEASE);
+      reserved_[i].first = nullptr;
+      for (size_t k = 0; k < pieces; ++k)
+        if (void *q = VirtualAlloc(base + k * hole, hole, MEM_RESERVE, PAGE_NOACCESS)) reserved_.push_back({q, hole});
+    }
     // Two reservations of the hole's size, not next to each other.
     int released = 0;
     const uint8_t *first = nullptr;
     for (auto &r : reserved_) {
       const auto *p = static_cast<const uint8_t *>(r.first);
-      if (r.second != hole || (first != nullptr && (p == first + hole || p + hole == first))) continue;
+      if (p == nullptr || r.second != hole || (first != nullptr && (p == first + hole || p + hole == first))) continue;
       VirtualFree(r.first, 0, MEM_RELEASE);
       r.first = nullptr;
       if (first == nullptr) first = p;
