@@ -69,7 +69,11 @@ class RegularFile {
       if (!wide.empty())
         h_ = CreateFileW(wide.c_str(), GENERIC_READ, kShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     }
-    if (h_ == INVALID_HANDLE_VALUE) return refuse_step("cannot be opened");
+    if (h_ == INVALID_HANDLE_VALUE) {
+      const DWORD attributes = GetFileAttributesA(file_name);
+      const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+      return refuse_step(folder ? "not a regular file" : "cannot be opened");
+    }
     if (GetFileType(h_) != FILE_TYPE_DISK) return refuse_step("not a regular file");
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(h_, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
