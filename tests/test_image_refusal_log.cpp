@@ -42,10 +42,8 @@ void set_log(const std::string &where) {
 #ifdef _WIN32
   SetEnvironmentVariableA("ORVANE_LOG", where.empty() ? nullptr : where.c_str());
 #else
-  if (where.empty())
-    unsetenv("ORVANE_LOG");
-  else
-    setenv("ORVANE_LOG", where.c_str(), 1);
+  if (where.empty()) unsetenv("ORVANE_LOG");
+  else setenv("ORVANE_LOG", where.c_str(), 1);
 #endif
 }
 
@@ -205,14 +203,15 @@ TEST_F(RefusalLog, EachDocumentedRefusalNamesItsStepAndRule) {
     p += png_chunk("IHDR", ihdr) + png_chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
          png_chunk("IEND", "");
     cases.push_back({"budget_8193x4096.png", Bytes(p.begin(), p.end()),
-                     "PNG reader: IHDR size beyond the pixel budget at byte 16"});
+                     "PNG reader: IHDR size empty or beyond the pixel budget at byte 16"});
   }
   // A 65535 x 65535 frame whose codes (from byte 24, after the 13-byte
   // screen, the 10-byte descriptor and the code size) make one pixel.
   {
-    const std::string g("GIF89a\xff\xff\xff\xff\x00\x00\x00"
-                        "\x2c\x00\x00\x00\x00\xff\xff\xff\xff\x00\x02\x02\x4c\x01\x00\x3b",
-                        29);
+    const std::string g(
+        "GIF89a\xff\xff\xff\xff\x00\x00\x00"
+        "\x2c\x00\x00\x00\x00\xff\xff\xff\xff\x00\x02\x02\x4c\x01\x00\x3b",
+        29);
     cases.push_back({"frame_65535.gif", Bytes(g.begin(), g.end()),
                      "GIF reader: LZW codes short of the picture or past the palette at byte 24"});
   }
@@ -251,7 +250,8 @@ TEST_F(RefusalLog, FilesThatAreNoPictureFileAndTheGLBudget) {
   ASSERT_GT(largest, 0);
   const int wide = largest + 1;
   const std::string file = dir_.save(fxtest::test_picture(wide, 1), FIF_PNG, "wide.png");
-  EXPECT_EQ(logged(file), line(file, "budget: " + std::to_string(wide) + " x 1 beyond GL's " + std::to_string(largest)));
+  EXPECT_EQ(logged(file),
+            line(file, "budget: " + std::to_string(wide) + " x 1 beyond GL's " + std::to_string(largest)));
 }
 
 // Formats refused whatever the file holds give the format table's reason.
@@ -270,12 +270,30 @@ TEST_F(RefusalLog, RefusedFormatsGiveTheirReason) {
   EXPECT_EQ(seen, 4);
 }
 
-// Each damaged file refused gives one line, with a step named.
-TEST_F(RefusalLog, DamagedFilesGiveOneLineEach) {
+// Each damaged file refused gives one line: its format's refusal, or its
+// reader's verdict with a rule inside the file. Where a file's name says
+// what is damaged, that is the rule named.
+TEST_F(RefusalLog, DamagedFilesNameTheirFormatsRule) {
   const std::string dir = std::string(FX_TEST_DATA_DIR) + "/images/hostile/";
-  int refused = 0;
+  // The damage each name describes, as the reader's rule.
+  const std::vector<std::pair<std::string, std::string>> named = {
+      {"cut_rows_past_height.cut", "rows past the height"},
+      {"gif_lzw_code_size.gif", "LZW code size"},
+      {"iff_chunks_past_form.iff", "FORM length"},
+      {"iff_second_bmhd.iff", "BMHD length or second BMHD"},
+      {"png_idat_crc.png", "chunk CRC"},
+      {"ras_colour_map_on_24_bits.ras", "colour map length"},
+      {"tga_15_bit_postage_stamp.tga", "15-bit postage stamp"},
+      {"tga_rle_cache_smaller_than_pixel.tga", "run-length cache smaller than a pixel"},
+      {"tga_rle_packet_past_last_pixel.tga", "run-length packet past the last pixel or index past the map"},
+      {"xbm_long_size_number.xbm", "size of more than 5 digits"},
+      {"xpm_long_unknown_colour_name.xpm", "unknown colour name longer than 200 bytes"},
+      {"xpm_colour_name_tail.xpm", "colour name cut short after a space"},
+      {"psd_resource_without_signature.psd", "resource without its signature"},
+  };
+  int refused = 0, checked = 0;
   for (const auto &e : std::filesystem::directory_iterator(dir)) {
-    const std::string file = e.path().string();
+    const std::string file = e.path().string(), name = e.path().filename().string();
     std::filesystem::remove(log_);
     const ofx_handle t = fx::Texture_Load(file.c_str());
     const std::string text = read_text(log_);
@@ -284,13 +302,44 @@ TEST_F(RefusalLog, DamagedFilesGiveOneLineEach) {
       continue;
     }
     ++refused;
-    const std::string head = line(file, "");
-    ASSERT_GT(text.size(), head.size()) << file;
-    EXPECT_EQ(text.compare(0, head.size() - 1, head, 0, head.size() - 1), 0) << text;
+    const auto *row = ofx::texture::format_row(ofx::texture::image_format(FreeImage_GetFIFFromFilename(file.c_str())));
+    ASSERT_NE(row, nullptr) << file;
+    if (row->refusal != nullptr) {
+      EXPECT_EQ(text, line(file, std::string("format refused: ") + row->refusal));
+      continue;
+    }
+    // Its XPM comment is damaged ("#* XPM */").
+    if (name == "xpm_short_pixel_row.xpm") {
+      EXPECT_EQ(text, line(file, "signature: the file does not begin as the format's files do"));
+      continue;
+    }
+    const std::string head = line(file, std::string(row->name) + " reader: ");
+    ASSERT_EQ(text.compare(0, head.size() - 1, head, 0, head.size() - 1), 0) << text;
+    const size_t at = text.rfind(" at byte ");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_GT(at, head.size()) << "no rule named: " << text;
+    EXPECT_LE(std::stoull(text.substr(at + 9)), std::filesystem::file_size(file))
+        << text;  // at most where more was needed
     EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
-    EXPECT_EQ(text.find("refused\n"), std::string::npos) << text;
+    for (const auto &[n, rule] : named)
+      if (n == name) {
+        EXPECT_EQ(text.substr(head.size() - 1, at - head.size() + 1), rule) << text;
+        ++checked;
+      }
   }
   EXPECT_EQ(refused, 47);
+  EXPECT_EQ(checked, static_cast<int>(named.size()));
+}
+
+// The IDAT whose CRC is damaged is named at its CRC, after its data.
+TEST_F(RefusalLog, AChunkCRCIsNamedWhereItLies) {
+  const std::string file = std::string(FX_TEST_DATA_DIR) + "/images/hostile/png_idat_crc.png";
+  const Bytes png = read_bytes(file);
+  size_t c = 8;
+  while (c + 8 <= png.size() && std::string(png.begin() + long(c) + 4, png.begin() + long(c) + 8) != "IDAT")
+    c += 12 + be32(png, c);
+  ASSERT_LT(c + 8, png.size());
+  EXPECT_EQ(logged(file), line(file, "PNG reader: chunk CRC at byte " + std::to_string(c + 8 + be32(png, c))));
 }
 
 TEST_F(RefusalLog, NothingIsWrittenForATextureOrWithTheVariableUnset) {

@@ -95,7 +95,8 @@ bool expand_rle(const Bytes &f, uint64_t at, uint64_t width, uint64_t height, bo
       if (x > width || y > height) return refuse("delta past the picture", at - 2);
     } else {  // literal: `value` indices, padded to a 16-bit boundary
       const uint64_t bytes = rle4 ? (value + 1) / 2 : value;
-      if (x + value > width || !f.holds(at, (bytes + 1) / 2 * 2)) return refuse("literal run past the row or the file", at - 2);
+      if (x + value > width || !f.holds(at, (bytes + 1) / 2 * 2))
+        return refuse("literal run past the row or the file", at - 2);
       const uint8_t *in = f.data + at;
       if (!rle4) {
         std::memcpy(row + x, in, value);
@@ -145,7 +146,7 @@ bool read_bmp(const Bytes &f, Plan &plan) {
   } else {
     return refuse("info header length", 14);
   }
-  if (planes != 1 || beyond_budget(width, height)) return refuse("planes or size beyond the pixel budget", 18);
+  if (planes != 1 || beyond_budget(width, height)) return refuse("planes or size empty or beyond the pixel budget", 18);
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return refuse("bits a pixel", 28);
 
   // What follows the header: masks for bitfields, then the palette.
@@ -158,9 +159,12 @@ bool read_bmp(const Bytes &f, Plan &plan) {
       after += compression == kAlphaBitfields ? 16 : 12;
       if (!f.holds(masks, after - masks)) return refuse("bitfield masks cut short", masks);
     }
-    if (!red.set(f.le32(masks)) || !green.set(f.le32(masks + 4)) || !blue.set(f.le32(masks + 8))) return refuse("bitfield mask not contiguous", masks);
-    if ((red.mask & green.mask) || (red.mask & blue.mask) || (green.mask & blue.mask)) return refuse("bitfield masks overlap", masks);
-    if (bits == 16 && (red.mask | green.mask | blue.mask) > 0xffff) return refuse("16-bit bitfield mask beyond 16 bits", masks);
+    if (!red.set(f.le32(masks)) || !green.set(f.le32(masks + 4)) || !blue.set(f.le32(masks + 8)))
+      return refuse("bitfield mask not contiguous", masks);
+    if ((red.mask & green.mask) || (red.mask & blue.mask) || (green.mask & blue.mask))
+      return refuse("bitfield masks overlap", masks);
+    if (bits == 16 && (red.mask | green.mask | blue.mask) > 0xffff)
+      return refuse("16-bit bitfield mask beyond 16 bits", masks);
   } else if (compression == kRle8 || compression == kRle4) {
     // Run-length pictures are bottom up by the format.
     if (bits != (compression == kRle8 ? 8u : 4u) || top_down) return refuse("run-length bits or top-down rows", 28);
@@ -202,7 +206,8 @@ bool read_bmp(const Bytes &f, Plan &plan) {
   std::vector<uint8_t> indices;  // run-length pixels expanded, one a byte
   if (compression == kRle8 || compression == kRle4) {
     if (!expand_rle(f, offset, width, height, compression == kRle4, indices)) return false;
-    if (!within_palette(indices.data(), width, width, height, 8, entries)) return refuse("index past the palette", offset);
+    if (!within_palette(indices.data(), width, width, height, 8, entries))
+      return refuse("index past the palette", offset);
   } else if (!f.holds(offset, in_row * height)) {
     return refuse("pixels cut short", offset);  // every row the header declares
   } else if (bits <= 8 && !within_palette(f.data + offset, in_row, width, height, bits, entries)) {

@@ -55,8 +55,10 @@ bool read_jpeg(const Bytes &f, Plan &plan) {
       frame = marker;
       const uint64_t height = f.be16(segment + 5), width = f.be16(segment + 7);
       components = f.u8(segment + 9);
-      if (f.u8(segment + 4) != 8 || (components != 1 && components != 3 && components != 4)) return refuse("sample precision or component count", segment + 4);
-      if (length != 8 + 3 * uint64_t{components} || beyond_budget(width, height)) return refuse("frame length or size beyond the pixel budget", segment + 5);
+      if (f.u8(segment + 4) != 8 || (components != 1 && components != 3 && components != 4))
+        return refuse("sample precision or component count", segment + 4);
+      if (length != 8 + 3 * uint64_t{components} || beyond_budget(width, height))
+        return refuse("frame length or size empty or beyond the pixel budget", segment + 5);
       plan.width = static_cast<uint32_t>(width);
       plan.height = static_cast<uint32_t>(height);
     } else if (marker >= 0xe0 && marker <= 0xef) {
@@ -68,7 +70,8 @@ bool read_jpeg(const Bytes &f, Plan &plan) {
     }
     if (keep) out.insert(out.end(), f.data + segment, f.data + at);
     if (marker != 0xda) continue;
-    if (frame == 0 || ++scans > Budget::kPasses) return refuse("scan before the frame or scans beyond the budget", segment);
+    if (frame == 0 || ++scans > Budget::kPasses)
+      return refuse("scan before the frame or scans beyond the budget", segment);
     // The scan's entropy-coded data: up to a marker other than a restart
     // marker or a stuffed 0xff 0x00.
     const uint64_t data = at;

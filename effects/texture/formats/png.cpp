@@ -308,7 +308,7 @@ bool png_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &o
   if (length != 13) return refuse("IHDR length", at);
   const uint64_t width = f.be32(at + 8), height = f.be32(at + 12);
   const uint32_t depth = f.u8(at + 16), colour = f.u8(at + 17), interlace = f.u8(at + 20);
-  if (beyond_budget(width, height)) return refuse("IHDR size beyond the pixel budget", at + 8);
+  if (beyond_budget(width, height)) return refuse("IHDR size empty or beyond the pixel budget", at + 8);
   if (f.u8(at + 18) != 0 || f.u8(at + 19) != 0) return refuse("IHDR compression or filter method", at + 18);
   if (interlace > 1) return refuse("IHDR interlace method", at + 20);
   uint32_t channels = 0;
@@ -425,7 +425,7 @@ bool jng_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &o
   if (length != 16) return refuse("JHDR length", at);
   const uint64_t width = f.be32(at + 8), height = f.be32(at + 12), alpha_depth = f.u8(at + 20);
   const uint64_t alpha_depth_at = at + 20;
-  if (beyond_budget(width, height)) return refuse("JHDR size beyond the pixel budget", at + 8);
+  if (beyond_budget(width, height)) return refuse("JHDR size empty or beyond the pixel budget", at + 8);
   copy_chunk(f, at, length, out);
   std::vector<uint8_t> jpeg, alpha_jpeg;
   std::vector<Span> idat;

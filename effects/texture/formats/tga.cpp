@@ -37,7 +37,8 @@ bool read_tga(const Bytes &f, Plan &plan) {
   if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) return refuse("image type", 2);
   if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return refuse("pixel depth", 16);
   if (width == 0 || height == 0 || map_type > 1) return refuse("size or colour map type", 12);
-  if (map_type == 1 && map_bits != 15 && map_bits != 16 && map_bits != 24 && map_bits != 32) return refuse("colour map entry size", 7);
+  if (map_type == 1 && map_bits != 15 && map_bits != 16 && map_bits != 24 && map_bits != 32)
+    return refuse("colour map entry size", 7);
   const bool mapped = type == 1 || type == 9;
   // Indices without a map have no colours in the file.
   if (mapped && (map_type != 1 || depth != 8)) return refuse("colour-mapped without an 8-bit map", 1);
@@ -49,7 +50,7 @@ bool read_tga(const Bytes &f, Plan &plan) {
   const uint64_t pixel_bytes = (depth + 7) / 8, pixels = width * height;
   const bool grey_alpha = (type == 3 || type == 11) && depth == 16;
   const bool copy = grey_alpha || (map_type == 1 && (!mapped || first_entry != 0 || map_bits == 15));
-  if ((copy || mapped) && beyond_budget(width, height)) return refuse("size beyond the pixel budget", 12);
+  if ((copy || mapped) && beyond_budget(width, height)) return refuse("size empty or beyond the pixel budget", 12);
   // A colour-mapped picture's indices must name entries of its map: the
   // decoder's palette holds grey levels elsewhere.
   auto in_map = [&](uint64_t from, uint64_t count) {
@@ -63,7 +64,8 @@ bool read_tga(const Bytes &f, Plan &plan) {
   std::vector<uint8_t> grey;  // the grey bytes of a grey-and-alpha picture, packets and all
   const uint64_t begin = at;
   if (type < 9) {
-    if (!f.holds(at, pixels * pixel_bytes) || !in_map(at, pixels)) return refuse("pixels cut short or index past the map", at);
+    if (!f.holds(at, pixels * pixel_bytes) || !in_map(at, pixels))
+      return refuse("pixels cut short or index past the map", at);
     at += pixels * pixel_bytes;
     if (grey_alpha)
       for (uint64_t i = 0; i < pixels; ++i) grey.push_back(uint8_t(f.u8(begin + 2 * i)));
@@ -81,7 +83,8 @@ bool read_tga(const Bytes &f, Plan &plan) {
       // No packet reaches past the last pixel: the decoder's guard against
       // that counts rows without their padding, so a packet ending a pixel
       // or so past the picture writes beyond it.
-      if (count > pixels - seen || !in_map(at, bytes)) return refuse("run-length packet past the last pixel or index past the map", at - 1);
+      if (count > pixels - seen || !in_map(at, bytes))
+        return refuse("run-length packet past the last pixel or index past the map", at - 1);
       if (grey_alpha) {
         grey.push_back(uint8_t(packet));
         for (uint64_t i = 0; i < bytes; i += 2) grey.push_back(uint8_t(f.u8(at + i)));
