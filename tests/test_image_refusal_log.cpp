@@ -18,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -363,6 +364,32 @@ TEST_F(RefusalLog, LinesAppendAndNamesAreEscaped) {
   std::string escaped = line(b, "cannot be opened");
   escaped.replace(escaped.find('\n'), 1, "\\x0a");
   EXPECT_EQ(read_text(log_), line(a, "cannot be opened") + escaped);
+}
+
+// Threads refusing files at once write whole lines, none mixed with another.
+TEST_F(RefusalLog, LinesFromThreadsDoNotMix) {
+  std::filesystem::remove(log_);
+  constexpr int kThreads = 4, kLoads = 50;
+  std::vector<std::string> names;
+  for (int t = 0; t < kThreads; ++t) names.push_back(dir_.path("missing_" + std::string(200, char('a' + t)) + ".png"));
+  std::vector<std::thread> threads;
+  for (const std::string &name : names)
+    threads.emplace_back([&name] {
+      for (int i = 0; i < kLoads; ++i) fx::Texture_Load(name.c_str());
+    });
+  for (std::thread &t : threads) t.join();
+  const std::string text = read_text(log_);
+  int lines = 0;
+  for (size_t at = 0; at < text.size(); ++lines) {
+    const size_t end = text.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    const std::string got = text.substr(at, end + 1 - at);
+    bool known = false;
+    for (const std::string &name : names) known = known || got == line(name, "cannot be opened");
+    EXPECT_TRUE(known) << got;
+    at = end + 1;
+  }
+  EXPECT_EQ(lines, kThreads * kLoads);
 }
 
 }  // namespace
