@@ -30,6 +30,7 @@
 #include "test_pictures.h"
 #include "texture/formats/table.h"
 #include "texture/freeimage_format.h"
+#include "texture/refusal.h"
 #include "texture_images.h"
 
 using fxtest::GLTest;
@@ -366,16 +367,19 @@ TEST_F(RefusalLog, LinesAppendAndNamesAreEscaped) {
   EXPECT_EQ(read_text(log_), line(a, "cannot be opened") + escaped);
 }
 
-// Threads refusing files at once write whole lines, none mixed with another.
+// Lines written from several threads at once stay whole, none mixed with
+// another. The writer is driven directly: loading is for one thread only
+// (the image library's name lookup keeps state of its own).
 TEST_F(RefusalLog, LinesFromThreadsDoNotMix) {
   std::filesystem::remove(log_);
-  constexpr int kThreads = 4, kLoads = 50;
+  constexpr int kThreads = 4, kLines = 50;
   std::vector<std::string> names;
-  for (int t = 0; t < kThreads; ++t) names.push_back(dir_.path("missing_" + std::string(200, char('a' + t)) + ".png"));
+  for (int t = 0; t < kThreads; ++t) names.push_back(dir_.path(std::string(300, char('a' + t)) + ".png"));
   std::vector<std::thread> threads;
   for (const std::string &name : names)
     threads.emplace_back([&name] {
-      for (int i = 0; i < kLoads; ++i) fx::Texture_Load(name.c_str());
+      ofx::texture::refuse_step("cannot be opened");
+      for (int i = 0; i < kLines; ++i) ofx::texture::log_refusal(name.c_str());
     });
   for (std::thread &t : threads) t.join();
   const std::string text = read_text(log_);
@@ -389,7 +393,7 @@ TEST_F(RefusalLog, LinesFromThreadsDoNotMix) {
     EXPECT_TRUE(known) << got;
     at = end + 1;
   }
-  EXPECT_EQ(lines, kThreads * kLoads);
+  EXPECT_EQ(lines, kThreads * kLines);
 }
 
 }  // namespace

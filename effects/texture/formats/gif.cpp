@@ -163,7 +163,8 @@ void put_le16(uint8_t *p, uint64_t v) {
 }  // namespace
 
 bool read_gif(const Bytes &f, Plan &plan) {
-  if (f.size < 13 || !(f.be32(0) == 0x47494638 && (f.be16(4) == 0x3761 || f.be16(4) == 0x3961))) return refuse("header", 0);
+  if (f.size < 13 || !(f.be32(0) == 0x47494638 && (f.be16(4) == 0x3761 || f.be16(4) == 0x3961)))
+    return refuse("header", 0);
   uint64_t screen_width = f.le16(6), screen_height = f.le16(8);
   const uint32_t screen_flags = f.u8(10);
   const uint32_t screen_colours = screen_flags & 0x80 ? 2u << (screen_flags & 7) : 0;
@@ -204,7 +205,8 @@ bool read_gif(const Bytes &f, Plan &plan) {
       if (code_size < 1 || code_size > 11) return refuse("LZW code size", at - 1);
       if (image == 0) {
         const uint64_t pixels = lzw_pixels(f, at, code_size, width * height, colours);
-        if (pixels == kPastThePalette || pixels < width * height) return refuse("LZW codes short of the picture or past the palette", at);
+        if (pixels == kPastThePalette || pixels < width * height)
+          return refuse("LZW codes short of the picture or past the palette", at);
         interlaced = (flags & 0x40) != 0;
         data = at, min_size = code_size;
         // What the screen must hold for the image at its corner.
