@@ -22,6 +22,7 @@
 
 #include "texture/formats/table.h"
 #include "texture/image.h"
+#include "texture/refusal.h"
 
 namespace ofx::texture {
 namespace {
@@ -68,9 +69,15 @@ class RegularFile {
       if (!wide.empty())
         h_ = CreateFileW(wide.c_str(), GENERIC_READ, kShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     }
-    if (h_ == INVALID_HANDLE_VALUE || GetFileType(h_) != FILE_TYPE_DISK) return false;
+    if (h_ == INVALID_HANDLE_VALUE) {
+      const DWORD attributes = GetFileAttributesA(file_name);
+      const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+      return refuse_step(folder ? "not a regular file" : "cannot be opened");
+    }
+    if (GetFileType(h_) != FILE_TYPE_DISK) return refuse_step("not a regular file");
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(h_, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    if (!GetFileInformationByHandle(h_, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      return refuse_step("not a regular file");
     size_ = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     return true;
   }
@@ -103,9 +110,9 @@ class RegularFile {
   // changes nothing for a regular file.
   bool open(const char *file_name) {
     fd_ = ::open(file_name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0) return false;
+    if (fd_ < 0) return refuse_step("cannot be opened");
     struct stat st;
-    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return false;
+    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return refuse_step("not a regular file");
     size_ = static_cast<uint64_t>(st.st_size);
     return true;
   }
@@ -131,11 +138,11 @@ class RegularFile {
 // Reads on until `out` holds the first `size` bytes of the file.
 bool read_to(RegularFile &f, FileBytes &out, uint64_t size) {
   if (size <= out.size) return true;
-  if (size > SIZE_MAX) return false;
+  if (size > SIZE_MAX) return refuse_step("larger than memory can hold");
   auto *grown = static_cast<uint8_t *>(std::realloc(out.data, static_cast<size_t>(size)));
-  if (grown == nullptr) return false;
+  if (grown == nullptr) return refuse_step("out of memory", "reading the file");
   out.data = grown;
-  if (!f.read(out.data + out.size, static_cast<size_t>(size) - out.size)) return false;
+  if (!f.read(out.data + out.size, static_cast<size_t>(size) - out.size)) return refuse_step("read failed");
   out.size = static_cast<size_t>(size);
   return true;
 }
@@ -148,11 +155,11 @@ void clear(FileBytes &out) {
 
 bool plan_pieces(RegularFile &f, ImageFormat format, FileBytes &out, Plan &plan) {
   const uint64_t size = f.size();
-  if (size == 0) return false;
+  if (size == 0) return refuse_step("empty file");
   if (!ends_itself(format)) {
     // The reader may look anywhere up to the file's end (a footer, a palette
     // after the pixels), so it sees the whole file or nothing.
-    if (size > kMaxImageFileBytes) return false;
+    if (size > kMaxImageFileBytes) return refuse_step("larger than its format's reader reads");
     return read_to(f, out, size) && plan_image(format, Bytes{out.data, out.size}, plan);
   }
   for (uint64_t piece = std::min(size, kFirstPiece);; piece = std::min({piece * 2, size, kMaxImageFileBytes})) {

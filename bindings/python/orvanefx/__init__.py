@@ -22,6 +22,9 @@ ValueError or OverflowError, each also a ctypes.ArgumentError, and name the
 export, the argument and what it takes. A surface holds the arrays it was
 given until they are replaced.
 
+log_refusals() makes each Texture_Load that gives 0 log why (ORVANE_LOG),
+and last_refusal() reads back the last reason.
+
 The libraries are looked for in ORVANEFX_LIB_DIR when it is set, else beside
 this package, else by soname (libOrvaneFx.so.1, libZintuFx.so.1).
 """
@@ -29,6 +32,7 @@ this package, else by soname (libOrvaneFx.so.1, libZintuFx.so.1).
 from ._exports import *  # noqa: F401,F403
 from ._exports import __all__ as _exported
 from ._lib import FILES, open_library
+from ._refusal import last_refusal, log_refusals
 from ._types import address_of
 from ._version import __version__  # noqa: F401
 
@@ -47,4 +51,5 @@ def library_path(name):
     return open_library(name).path
 
 
-__all__ = list(_exported) + ["address_of", "array_at", "library_path", "FILES", "__version__"]
+__all__ = list(_exported) + ["address_of", "array_at", "library_path", "last_refusal", "log_refusals", "FILES",
+                             "__version__"]

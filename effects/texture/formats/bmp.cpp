@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "texture/formats/readers.h"
+#include "texture/refusal.h"
 
 namespace ofx::texture {
 namespace {
@@ -66,13 +67,14 @@ bool expand_rle(const Bytes &f, uint64_t at, uint64_t width, uint64_t height, bo
   const uint64_t padded = row_bytes(width, rle4 ? 4 : 8) * (rle4 ? 2 : 1);
   uint64_t x = 0, y = 0;
   for (;;) {
-    if (!f.holds(at, 2)) return false;
+    if (!f.holds(at, 2)) return refuse("run-length stream without its end", at);
     const uint32_t count = f.data[at], value = f.data[at + 1];
     at += 2;
-    if (y == height) return count == 0 && value == 1;  // only the end after the last row
+    // Only the end after the last row.
+    if (y == height) return count == 0 && value == 1 ? true : refuse("pixels after the last row", at - 2);
     uint8_t *row = indices.data() + y * width;
     if (count != 0) {  // a run of one index, or of two alternating nibbles
-      if (x + count > padded) return false;
+      if (x + count > padded) return refuse("run past the row's padding", at - 2);
       const uint64_t end = std::min<uint64_t>(x + count, width);
       if (rle4) {
         for (uint64_t i = 0; x + i < end; ++i) row[x + i] = uint8_t(i % 2 ? value & 15 : value >> 4);
@@ -86,14 +88,15 @@ bool expand_rle(const Bytes &f, uint64_t at, uint64_t width, uint64_t height, bo
     } else if (value == 1) {  // end of bitmap
       return true;
     } else if (value == 2) {  // delta: right and up
-      if (!f.holds(at, 2)) return false;
+      if (!f.holds(at, 2)) return refuse("delta cut short", at);
       x += f.u8(at);
       y += f.u8(at + 1);
       at += 2;
-      if (x > width || y > height) return false;
+      if (x > width || y > height) return refuse("delta past the picture", at - 2);
     } else {  // literal: `value` indices, padded to a 16-bit boundary
       const uint64_t bytes = rle4 ? (value + 1) / 2 : value;
-      if (x + value > width || !f.holds(at, (bytes + 1) / 2 * 2)) return false;
+      if (x + value > width || !f.holds(at, (bytes + 1) / 2 * 2))
+        return refuse("literal run past the row or the file", at - 2);
       const uint8_t *in = f.data + at;
       if (!rle4) {
         std::memcpy(row + x, in, value);
@@ -123,9 +126,9 @@ bool within_palette(const uint8_t *rows, uint64_t stride, uint64_t width, uint64
 }  // namespace
 
 bool read_bmp(const Bytes &f, Plan &plan) {
-  if (f.size < 18 || f.u8(0) != 'B' || f.u8(1) != 'M') return false;
+  if (f.size < 18 || f.u8(0) != 'B' || f.u8(1) != 'M') return refuse("file header", 0);
   const uint64_t offset = f.le32(10), info = f.le32(14);
-  if (!f.holds(14, info)) return false;
+  if (!f.holds(14, info)) return refuse("info header cut short", 14);
   uint64_t width = 0, height = 0;
   uint32_t bits = 0, compression = kRgb, planes = 0, colours_used = 0;
   bool top_down = false;
@@ -134,36 +137,39 @@ bool read_bmp(const Bytes &f, Plan &plan) {
   } else if (info == 40 || info == 52 || info == 56 || info == 64 || info == 108 || info == 124) {
     // Windows 3 to 5 and OS/2 2.x share the first 40 bytes.
     const int32_t w = static_cast<int32_t>(f.le32(18)), h = static_cast<int32_t>(f.le32(22));
-    if (w <= 0 || h == 0 || h == INT32_MIN) return false;
+    if (w <= 0 || h == 0 || h == INT32_MIN) return refuse("info header size", 18);
     width = static_cast<uint64_t>(w), height = static_cast<uint64_t>(std::abs(h));
     top_down = h < 0;
     planes = f.le16(26), bits = f.le16(28), compression = f.le32(30), colours_used = f.le32(46);
     // OS/2 2.x numbers its compressions otherwise beyond RLE4.
-    if (info == 64 && compression > kRle4) return false;
+    if (info == 64 && compression > kRle4) return refuse("OS/2 compression", 30);
   } else {
-    return false;
+    return refuse("info header length", 14);
   }
-  if (planes != 1 || beyond_budget(width, height)) return false;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+  if (planes != 1 || beyond_budget(width, height)) return refuse("planes or size empty or beyond the pixel budget", 18);
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return refuse("bits a pixel", 28);
 
   // What follows the header: masks for bitfields, then the palette.
   uint64_t after = 14 + info;
   Channel red, green, blue;
   if (compression == kBitfields || compression == kAlphaBitfields) {
-    if (bits != 16 && bits != 32) return false;
+    if (bits != 16 && bits != 32) return refuse("bitfields on other than 16 or 32 bits", 28);
     uint64_t masks = 14 + 40;
     if (info == 40) {  // the masks follow the header, alpha's too for the alpha kind
       after += compression == kAlphaBitfields ? 16 : 12;
-      if (!f.holds(masks, after - masks)) return false;
+      if (!f.holds(masks, after - masks)) return refuse("bitfield masks cut short", masks);
     }
-    if (!red.set(f.le32(masks)) || !green.set(f.le32(masks + 4)) || !blue.set(f.le32(masks + 8))) return false;
-    if ((red.mask & green.mask) || (red.mask & blue.mask) || (green.mask & blue.mask)) return false;
-    if (bits == 16 && (red.mask | green.mask | blue.mask) > 0xffff) return false;
+    if (!red.set(f.le32(masks)) || !green.set(f.le32(masks + 4)) || !blue.set(f.le32(masks + 8)))
+      return refuse("bitfield mask not contiguous", masks);
+    if ((red.mask & green.mask) || (red.mask & blue.mask) || (green.mask & blue.mask))
+      return refuse("bitfield masks overlap", masks);
+    if (bits == 16 && (red.mask | green.mask | blue.mask) > 0xffff)
+      return refuse("16-bit bitfield mask beyond 16 bits", masks);
   } else if (compression == kRle8 || compression == kRle4) {
     // Run-length pictures are bottom up by the format.
-    if (bits != (compression == kRle8 ? 8u : 4u) || top_down) return false;
+    if (bits != (compression == kRle8 ? 8u : 4u) || top_down) return refuse("run-length bits or top-down rows", 28);
   } else if (compression != kRgb) {
-    return false;  // JPEG, PNG and OS/2's Huffman and RLE24 inside a BMP
+    return refuse("compression", 30);  // JPEG, PNG and OS/2's Huffman and RLE24 inside a BMP
   } else if (bits == 16) {
     red.set(0x7c00), green.set(0x03e0), blue.set(0x001f);
   } else if (bits == 32) {
@@ -172,7 +178,7 @@ bool read_bmp(const Bytes &f, Plan &plan) {
 
   // Pixels inside the header or its masks: ImageMagick's BMP3 with bitfields
   // has its pixels where the masks belong.
-  if (offset < after) return false;
+  if (offset < after) return refuse("pixel offset inside the header", 10);
 
   // The palette: OS/2 1.x's is as long as the bits allow or the space before
   // the pixels holds; the others' as the header says (0: as the bits allow),
@@ -186,10 +192,10 @@ bool read_bmp(const Bytes &f, Plan &plan) {
     if (info == 12) {
       if ((offset - after) / entry < entries) entries = (offset - after) / entry;
     } else if (colours_used != 0) {
-      if (!f.holds(after, uint64_t{colours_used} * entry)) return false;
+      if (!f.holds(after, uint64_t{colours_used} * entry)) return refuse("palette cut short", after);
       if (colours_used < entries) entries = colours_used;
     }
-    if (entries == 0 || !f.holds(after, entries * entry)) return false;
+    if (entries == 0 || !f.holds(after, entries * entry)) return refuse("palette cut short", after);
     palette.assign(static_cast<size_t>(largest * 4), 0);
     for (uint64_t i = 0; i < entries; ++i)
       for (uint64_t c = 0; c < 3; ++c) palette[static_cast<size_t>(i * 4 + c)] = uint8_t(f.u8(after + i * entry + c));
@@ -200,11 +206,12 @@ bool read_bmp(const Bytes &f, Plan &plan) {
   std::vector<uint8_t> indices;  // run-length pixels expanded, one a byte
   if (compression == kRle8 || compression == kRle4) {
     if (!expand_rle(f, offset, width, height, compression == kRle4, indices)) return false;
-    if (!within_palette(indices.data(), width, width, height, 8, entries)) return false;
+    if (!within_palette(indices.data(), width, width, height, 8, entries))
+      return refuse("index past the palette", offset);
   } else if (!f.holds(offset, in_row * height)) {
-    return false;  // every row the header declares
+    return refuse("pixels cut short", offset);  // every row the header declares
   } else if (bits <= 8 && !within_palette(f.data + offset, in_row, width, height, bits, entries)) {
-    return false;
+    return refuse("index past the palette", offset);
   }
   const bool rgb555 = bits == 16 && red.mask == 0x7c00 && green.mask == 0x03e0 && blue.mask == 0x001f;
   const bool rgb565 = bits == 16 && red.mask == 0xf800 && green.mask == 0x07e0 && blue.mask == 0x001f;

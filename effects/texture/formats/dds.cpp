@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "texture/formats/readers.h"
+#include "texture/refusal.h"
 
 namespace ofx::texture {
 namespace {
@@ -75,15 +76,15 @@ bool uncompressed(const Bytes &f, uint32_t width, uint32_t height, uint64_t row,
   Channel red, green, blue, alpha;
   const bool rgb = (format_flags & kRgb) != 0, luminance = !rgb && (format_flags & kLuminance) != 0;
   const bool alpha_only = !rgb && !luminance && (format_flags & kAlpha) != 0;
-  if (!rgb && !luminance && !alpha_only) return false;
+  if (!rgb && !luminance && !alpha_only) return refuse("pixel format kind", 80);
   if (!red.set(alpha_only ? 0 : masks[0]) || !alpha.set(format_flags & (kAlphaPixels | kAlpha) ? masks[3] : 0))
-    return false;
-  if (rgb && (!green.set(masks[1]) || !blue.set(masks[2]))) return false;
-  if (alpha_only ? alpha.mask == 0 : red.mask == 0) return false;
+    return refuse("red or alpha mask not contiguous", 92);
+  if (rgb && (!green.set(masks[1]) || !blue.set(masks[2]))) return refuse("green or blue mask not contiguous", 96);
+  if (alpha_only ? alpha.mask == 0 : red.mask == 0) return refuse("no colour mask", 92);
   const uint64_t all = uint64_t{red.mask} | green.mask | blue.mask | alpha.mask;
   if ((red.mask & green.mask) || (red.mask & blue.mask) || (green.mask & blue.mask) ||
       ((red.mask | green.mask | blue.mask) & alpha.mask) || (bits < 32 && all >> bits != 0))
-    return false;
+    return refuse("masks overlap or exceed the bits", 92);
   const Channel &grey = alpha_only ? alpha : red;
 
   const uint64_t step = bits / 8;
@@ -121,19 +122,21 @@ bool uncompressed(const Bytes &f, uint32_t width, uint32_t height, uint64_t row,
 }  // namespace
 
 bool read_dds(const Bytes &f, Plan &plan) {
-  if (f.size < 128) return false;
+  if (f.size < 128) return refuse("header cut short", 0);
   const uint32_t flags = f.le32(8), height = f.le32(12), width = f.le32(16), pitch = f.le32(20);
   const uint32_t format_flags = f.le32(80), fourcc = f.le32(84), bits = f.le32(88);
-  if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff) return false;
+  if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff) return refuse("size", 12);
   constexpr uint32_t kPitch = 0x8;
   plan.width = width;
   plan.height = height;
   if ((format_flags & kRgb) || !(format_flags & kFourCC)) {  // RGB first, as the decoder asks
-    if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
-    if (beyond_budget(width, height)) return false;  // the copy costs as much as the picture
+    if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return refuse("bits a pixel", 88);
+    if (beyond_budget(width, height))
+      return refuse("size empty or beyond the pixel budget", 12);  // the copy costs as much as the picture
     const uint64_t line = (uint64_t{width} * bits + 7) / 8;
     const uint64_t row = flags & kPitch ? pitch : line;
-    if (row < line || !f.holds(128, (uint64_t{height} - 1) * row + line)) return false;
+    if (row < line || !f.holds(128, (uint64_t{height} - 1) * row + line))
+      return refuse("pitch or pixels cut short", 20);
     // Bytes blue, green, red (alpha) the decoder reads as they are.
     const bool bgr = (format_flags & kRgb) && f.le32(92) == 0xff0000 && f.le32(96) == 0xff00 && f.le32(100) == 0xff;
     if (bgr && (bits == 24 || bits == 32)) {
@@ -148,14 +151,14 @@ bool read_dds(const Bytes &f, Plan &plan) {
     case 0x31545844: block = 8; break;   // "DXT1"
     case 0x33545844:                     // "DXT3"
     case 0x35545844: block = 16; break;  // "DXT5"
-    default: return false;
+    default: return refuse("FourCC", 84);
   }
   const uint64_t data = columns * block_rows * block;
-  if (!f.holds(128, data)) return false;
+  if (!f.holds(128, data)) return refuse("blocks cut short", 128);
   plan.decoded_bits = 32;
   const uint32_t padded_width = static_cast<uint32_t>(columns * 4),
                  padded_height = static_cast<uint32_t>(block_rows * 4);
-  if (padded_width > 0x7fffffff || padded_height > 0x7fffffff) return false;
+  if (padded_width > 0x7fffffff || padded_height > 0x7fffffff) return refuse("padded size", 12);
   const bool pad = padded_width != width || padded_height != height;
   if (!pad && block == 8) return true;
 

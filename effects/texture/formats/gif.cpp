@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "texture/formats/readers.h"
+#include "texture/refusal.h"
 
 namespace ofx::texture {
 namespace {
@@ -162,19 +163,20 @@ void put_le16(uint8_t *p, uint64_t v) {
 }  // namespace
 
 bool read_gif(const Bytes &f, Plan &plan) {
-  if (f.size < 13 || !(f.be32(0) == 0x47494638 && (f.be16(4) == 0x3761 || f.be16(4) == 0x3961))) return false;
+  if (f.size < 13 || !(f.be32(0) == 0x47494638 && (f.be16(4) == 0x3761 || f.be16(4) == 0x3961)))
+    return refuse("header", 0);
   uint64_t screen_width = f.le16(6), screen_height = f.le16(8);
   const uint32_t screen_flags = f.u8(10);
   const uint32_t screen_colours = screen_flags & 0x80 ? 2u << (screen_flags & 7) : 0;
   const uint64_t header = 13 + uint64_t{screen_colours} * 3;
   uint64_t at = header;
-  if (!f.holds(0, header)) return false;
+  if (!f.holds(0, header)) return refuse("global colour table cut short", 13);
   auto sub_blocks = [&]() {
     for (;;) {
-      if (!f.holds(at, 1)) return false;
+      if (!f.holds(at, 1)) return refuse("sub-block cut short", at);
       const uint32_t n = f.u8(at++);
       if (n == 0) return true;
-      if (!f.holds(at, n)) return false;
+      if (!f.holds(at, n)) return refuse("sub-block cut short", at - 1);
       at += n;
     }
   };
@@ -182,28 +184,29 @@ bool read_gif(const Bytes &f, Plan &plan) {
   uint32_t min_size = 0;
   bool interlaced = false;
   for (;;) {
-    if (!f.holds(at, 1)) return false;
+    if (!f.holds(at, 1)) return refuse("no trailer", at);
     const uint64_t block = at;
     const uint32_t kind = f.u8(at++);
     if (kind == 0x3b) break;
     if (kind == 0x21) {
-      if (!f.holds(at, 1)) return false;
+      if (!f.holds(at, 1)) return refuse("extension cut short", at);
       const uint32_t label = f.u8(at++);
       if (!sub_blocks()) return false;
       if (label == 0xf9 && image == 0) control = block, control_end = at;
     } else if (kind == 0x2c) {
-      if (!f.holds(at, 9)) return false;
+      if (!f.holds(at, 9)) return refuse("image descriptor cut short", at);
       const uint32_t flags = f.u8(at + 8);
       const uint64_t width = f.le16(at + 4), height = f.le16(at + 6);
-      if (width == 0 || height == 0) return false;
+      if (width == 0 || height == 0) return refuse("image size", at + 4);
       const uint32_t colours = flags & 0x80 ? 2u << (flags & 7) : screen_colours;
       at += 9 + (flags & 0x80 ? uint64_t{colours} * 3 : 0);
-      if (!f.holds(at, 1)) return false;
+      if (!f.holds(at, 1)) return refuse("LZW code size cut short", at);
       const uint32_t code_size = f.u8(at++);
-      if (code_size < 1 || code_size > 11) return false;
+      if (code_size < 1 || code_size > 11) return refuse("LZW code size", at - 1);
       if (image == 0) {
         const uint64_t pixels = lzw_pixels(f, at, code_size, width * height, colours);
-        if (pixels == kPastThePalette || pixels < width * height) return false;
+        if (pixels == kPastThePalette || pixels < width * height)
+          return refuse("LZW codes short of the picture or past the palette", at);
         interlaced = (flags & 0x40) != 0;
         data = at, min_size = code_size;
         // What the screen must hold for the image at its corner.
@@ -216,10 +219,10 @@ bool read_gif(const Bytes &f, Plan &plan) {
         plan.height = static_cast<uint32_t>(height);
       }
     } else {
-      return false;
+      return refuse("block kind", at - 1);
     }
   }
-  if (image == 0) return false;
+  if (image == 0) return refuse("no image", at);
   plan.decoded_bits = 8;
   std::vector<uint8_t> &out = plan.bytes;
   out.reserve(static_cast<size_t>(header + (control_end - control) + (image_end - image) + 1));
@@ -232,7 +235,7 @@ bool read_gif(const Bytes &f, Plan &plan) {
   if (interlaced && (height == 3 || height == 4)) {
     // Passes 1, 3 and 4 hold rows 0; 2; 1 and 3.
     const std::vector<uint8_t> stored = lzw_indices(f, data, min_size, uint64_t{width} * height);
-    if (stored.size() != uint64_t{width} * height) return false;
+    if (stored.size() != uint64_t{width} * height) return refuse("LZW codes short of the picture", data);
     static const uint32_t kRow[4] = {0, 2, 1, 3};
     std::vector<uint8_t> rows(stored.size());
     for (uint32_t i = 0; i < height; ++i)

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "texture/formats/readers.h"
+#include "texture/refusal.h"
 
 namespace ofx::texture {
 namespace {
@@ -19,7 +20,7 @@ bool progressive(uint32_t m) { return m == 0xc2 || m == 0xca; }
 }  // namespace
 
 bool read_jpeg(const Bytes &f, Plan &plan) {
-  if (f.size < 4 || f.u8(0) != 0xff || f.u8(1) != 0xd8) return false;
+  if (f.size < 4 || f.u8(0) != 0xff || f.u8(1) != 0xd8) return refuse("SOI", 0);
   std::vector<uint8_t> &out = plan.bytes;
   out.clear();
   out.reserve(f.size);
@@ -35,7 +36,7 @@ bool read_jpeg(const Bytes &f, Plan &plan) {
     while (marker == 0) {
       while (at < f.size && f.u8(at) != 0xff) ++at;
       while (at < f.size && f.u8(at) == 0xff) ++at;
-      if (at >= f.size) return false;
+      if (at >= f.size) return refuse("no EOI", at);
       marker = f.u8(at++);
     }
     if (marker == 0xd9) break;  // EOI
@@ -44,18 +45,20 @@ bool read_jpeg(const Bytes &f, Plan &plan) {
     // with an error at any other.
     const bool known = frame_marker(marker) || marker == 0xc4 || marker == 0xcc || marker == 0xdb || marker == 0xdc ||
                        marker == 0xdd || (marker >= 0xe0 && marker <= 0xef) || marker == 0xfe || marker == 0xda;
-    if (!known || !f.holds(at, 2)) return false;
+    if (!known || !f.holds(at, 2)) return refuse("unknown marker or segment cut short", at - 2);
     const uint64_t segment = at - 2, length = f.be16(at);
-    if (length < 2 || !f.holds(at, length)) return false;
+    if (length < 2 || !f.holds(at, length)) return refuse("segment length", at);
     at += length;
     bool keep = true;
     if (frame_marker(marker)) {
-      if (frame != 0 || length < 8) return false;
+      if (frame != 0 || length < 8) return refuse("second frame or frame length", segment);
       frame = marker;
       const uint64_t height = f.be16(segment + 5), width = f.be16(segment + 7);
       components = f.u8(segment + 9);
-      if (f.u8(segment + 4) != 8 || (components != 1 && components != 3 && components != 4)) return false;
-      if (length != 8 + 3 * uint64_t{components} || beyond_budget(width, height)) return false;
+      if (f.u8(segment + 4) != 8 || (components != 1 && components != 3 && components != 4))
+        return refuse("sample precision or component count", segment + 4);
+      if (length != 8 + 3 * uint64_t{components} || beyond_budget(width, height))
+        return refuse("frame length or size empty or beyond the pixel budget", segment + 5);
       plan.width = static_cast<uint32_t>(width);
       plan.height = static_cast<uint32_t>(height);
     } else if (marker >= 0xe0 && marker <= 0xef) {
@@ -67,16 +70,17 @@ bool read_jpeg(const Bytes &f, Plan &plan) {
     }
     if (keep) out.insert(out.end(), f.data + segment, f.data + at);
     if (marker != 0xda) continue;
-    if (frame == 0 || ++scans > Budget::kPasses) return false;
+    if (frame == 0 || ++scans > Budget::kPasses)
+      return refuse("scan before the frame or scans beyond the budget", segment);
     // The scan's entropy-coded data: up to a marker other than a restart
     // marker or a stuffed 0xff 0x00.
     const uint64_t data = at;
     for (;;) {
       while (at < f.size && f.u8(at) != 0xff) ++at;
-      if (!f.holds(at, 2)) return false;  // no EOI: the picture is cut short
+      if (!f.holds(at, 2)) return refuse("no EOI", at);  // no EOI: the picture is cut short
       uint64_t next = at + 1;
       while (next < f.size && f.u8(next) == 0xff) ++next;
-      if (next >= f.size) return false;
+      if (next >= f.size) return refuse("no EOI", next);
       const uint32_t m = f.u8(next);
       if (m == 0x00 || (m >= 0xd0 && m <= 0xd7)) {
         at = next + 1;
@@ -86,7 +90,7 @@ bool read_jpeg(const Bytes &f, Plan &plan) {
     }
     out.insert(out.end(), f.data + data, f.data + at);
   }
-  if (frame == 0 || scans == 0) return false;
+  if (frame == 0 || scans == 0) return refuse("no frame or no scan", at);
   out.push_back(0xff);
   out.push_back(0xd9);
   plan.rewritten = true;

@@ -24,6 +24,7 @@
 #include <algorithm>
 
 #include "texture/formats/readers.h"
+#include "texture/refusal.h"
 
 namespace ofx::texture {
 namespace {
@@ -44,30 +45,30 @@ void put_line(std::vector<uint8_t> &out, const uint8_t *line, size_t length) {
 }  // namespace
 
 bool read_pcx(const Bytes &f, Plan &plan) {
-  if (f.size < 128) return false;
+  if (f.size < 128) return refuse("header cut short", 0);
   const uint32_t encoding = f.u8(2), bits = f.u8(3);
   const uint32_t left = f.le16(4), top = f.le16(6), right = f.le16(8), bottom = f.le16(10);
   const uint32_t planes = f.u8(65), line = f.le16(66), palette_info = f.le16(68);
-  if (left > right || top > bottom || encoding > 1) return false;
+  if (left > right || top > bottom || encoding > 1) return refuse("window or encoding", 2);
   const bool indexed = (planes == 1 && (bits == 2 || bits == 4)) || (planes == 4 && bits == 1);
   // Four planes of 8 bits: red, green, blue and a fourth (alpha, or
   // netpbm's intensity) the decoder has no reader for; the copy keeps the
   // first three, the colour key giving alpha.
   const bool four_planes = planes == 4 && bits == 8;
   if (!(indexed || four_planes || (planes == 1 && (bits == 1 || bits == 8)) || (planes == 3 && bits == 8)))
-    return false;
+    return refuse("planes and bits", 3);
   const uint64_t width = right - left + 1, height = bottom - top + 1;
-  if (line == 0 || uint64_t{line} * 8 < width * bits) return false;
-  if (beyond_budget(width, height)) return false;
+  if (line == 0 || uint64_t{line} * 8 < width * bits) return refuse("bytes a line", 66);
+  if (beyond_budget(width, height)) return refuse("size empty or beyond the pixel budget", 4);
   // An 8-bit palette picture's palette: 0x0c and 768 bytes at the end, which
   // the pixels must not reach into.
   const bool eight_bit = planes == 1 && bits == 8;
   const bool palette = eight_bit && f.size >= 128 + 769 && f.u8(f.size - 769) == 0x0c;
-  if (eight_bit && !palette && palette_info != 2) return false;
+  if (eight_bit && !palette && palette_info != 2) return refuse("8-bit picture without its palette", f.size - 769);
   if (indexed) {
     bool black = true;
     for (uint32_t i = 0; i < 3u * (1u << planes * bits); ++i) black = black && f.u8(16 + i) == 0;
-    if (black) return false;
+    if (black) return refuse("palette all black", 16);
   }
   const uint64_t end = palette ? f.size - 769 : f.size;
   const uint64_t line_bytes = uint64_t{line} * planes;
@@ -88,7 +89,7 @@ bool read_pcx(const Bytes &f, Plan &plan) {
   std::vector<uint8_t> &out = plan.bytes;
   std::vector<uint8_t> row, wide;
   if (rewrite) {
-    if (copy_line > 0xffff) return false;
+    if (copy_line > 0xffff) return refuse("padded line longer than 65535 bytes", 66);
     out.assign(f.data, f.data + 128);
     out[2] = 1;
     for (size_t i = 4; i < 12; ++i) out[i] = 0;  // the window from (0, 0)
@@ -105,7 +106,7 @@ bool read_pcx(const Bytes &f, Plan &plan) {
   }
 
   if (encoding == 0 && !rewrite) {
-    if (128 + height * line_bytes > end) return false;
+    if (128 + height * line_bytes > end) return refuse("pixels cut short", 128);
   } else {
     // Packets as the decoder reads them, line by line: a byte with its top
     // two bits set is a run of its low six bits' count (0 counting as 256)
@@ -114,11 +115,11 @@ bool read_pcx(const Bytes &f, Plan &plan) {
     uint64_t at = 128;
     for (uint64_t y = 0; y < height; ++y) {
       for (uint64_t out_at = 0; out_at < line_bytes;) {
-        if (at >= end) return false;
+        if (at >= end) return refuse("packets cut short", at);
         uint32_t b = f.u8(at++);
         uint64_t count = 1;
         if (encoding == 1 && (b & 0xc0) == 0xc0) {
-          if (at >= end) return false;
+          if (at >= end) return refuse("packets cut short", at);
           count = (b & 0x3f) == 0 ? 256 : (b & 0x3f);
           b = f.u8(at++);
         }

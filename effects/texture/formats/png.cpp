@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "texture/formats/readers.h"
+#include "texture/refusal.h"
 
 namespace ofx::texture {
 namespace {
@@ -39,11 +40,13 @@ constexpr uint8_t kJngSignature[8] = {0x8b, 'J', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0
 
 // The chunk at `at`, whole and with its CRC right: its type and data length.
 bool chunk(const Bytes &f, uint64_t at, uint32_t &type, uint64_t &length) {
-  if (!f.holds(at, 12)) return false;
+  if (!f.holds(at, 12)) return refuse("chunk cut short", at);
   length = f.be32(at);
   type = f.be32(at + 4);
-  if (length > 0x7fffffff || !f.holds(at + 8, length + 4)) return false;
-  return libdeflate_crc32(0, f.data + at + 4, static_cast<size_t>(length + 4)) == f.be32(at + 8 + length);
+  if (length > 0x7fffffff || !f.holds(at + 8, length + 4)) return refuse("chunk length", at);
+  if (libdeflate_crc32(0, f.data + at + 4, static_cast<size_t>(length + 4)) != f.be32(at + 8 + length))
+    return refuse("chunk CRC", at + 8 + length);
+  return true;
 }
 
 void put_be32(std::vector<uint8_t> &out, uint32_t v) {
@@ -300,27 +303,30 @@ bool inflate_stored(const std::vector<Span> &parts, uint64_t compressed, const s
 bool png_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &out) {
   uint32_t type = 0;
   uint64_t length = 0;
-  if (!chunk(f, at, type, length) || type != kIHDR || length != 13) return false;
+  if (!chunk(f, at, type, length)) return false;
+  if (type != kIHDR) return refuse("IHDR first", at + 4);
+  if (length != 13) return refuse("IHDR length", at);
   const uint64_t width = f.be32(at + 8), height = f.be32(at + 12);
   const uint32_t depth = f.u8(at + 16), colour = f.u8(at + 17), interlace = f.u8(at + 20);
-  if (beyond_budget(width, height)) return false;
-  if (f.u8(at + 18) != 0 || f.u8(at + 19) != 0 || interlace > 1) return false;
+  if (beyond_budget(width, height)) return refuse("IHDR size empty or beyond the pixel budget", at + 8);
+  if (f.u8(at + 18) != 0 || f.u8(at + 19) != 0) return refuse("IHDR compression or filter method", at + 18);
+  if (interlace > 1) return refuse("IHDR interlace method", at + 20);
   uint32_t channels = 0;
   switch (colour) {
     case 0:
       channels = 1;
-      if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16) return false;
+      if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16) return refuse("IHDR bit depth", at + 16);
       break;
     case 3:
       channels = 1;
-      if (depth != 1 && depth != 2 && depth != 4 && depth != 8) return false;
+      if (depth != 1 && depth != 2 && depth != 4 && depth != 8) return refuse("IHDR bit depth", at + 16);
       break;
     case 2: channels = 3; break;
     case 4: channels = 2; break;
     case 6: channels = 4; break;
-    default: return false;
+    default: return refuse("IHDR colour type", at + 17);
   }
-  if (channels > 1 && depth != 8 && depth != 16) return false;
+  if (channels > 1 && depth != 8 && depth != 16) return refuse("IHDR bit depth", at + 16);
   const uint64_t bits = uint64_t{depth} * channels;
   plan.width = static_cast<uint32_t>(width);
   plan.height = static_cast<uint32_t>(height);
@@ -338,7 +344,7 @@ bool png_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &o
   uint64_t expected = 0;
   for (const Pass &p : passes) expected += filtered_bytes(p.width, p.height, bits);
   // No picture within budget has 2 GiB of rows.
-  if (expected > 0x7ffffffe) return false;
+  if (expected > 0x7ffffffe) return refuse("IHDR rows beyond 2 GiB", at + 8);
   copy_chunk(f, at, length, out);
 
   // Chunks up to IEND, the IDAT chunks one run, none critical after them;
@@ -356,7 +362,7 @@ bool png_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &o
       break;
     }
     if (type == kIDAT) {
-      if (!in_idat && ++idat_runs > 1) return false;
+      if (!in_idat && ++idat_runs > 1) return refuse("IDAT chunks not consecutive", at);
       in_idat = true;
       compressed.push_back({f.data + at + 8, static_cast<size_t>(length)});
       idat_chunks.push_back({f.data + at, static_cast<size_t>(length + 12)});
@@ -364,26 +370,29 @@ bool png_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &o
     }
     in_idat = false;
     const bool critical = (f.u8(at + 4) & 0x20) == 0;
-    if (critical && (idat_runs > 0 || type == kIHDR)) return false;
+    if (critical && (idat_runs > 0 || type == kIHDR)) return refuse("critical chunk out of place", at);
     if (type == kPLTE) palette = length / 3;
-    if (type == kPLTE && colour == 3 && (length % 3 != 0 || palette == 0 || palette > 256)) return false;
+    if (type == kPLTE && colour == 3 && (length % 3 != 0 || palette == 0 || palette > 256))
+      return refuse("PLTE length", at);
     if (type == kPLTE || type == kTRNS || type == kGAMA || type == kSRGB || type == kCHRM)
       copy_chunk(f, at, length, to);
-    else if (critical) return false;  // one libpng does not know stops it
+    else if (critical) return refuse("unknown critical chunk", at);  // one libpng does not know stops it
   }
-  if (idat_runs == 0 || compressed.empty()) return false;
+  if (idat_runs == 0 || compressed.empty()) return refuse("no image data", at);
   // A palette picture's pixels index its PLTE entries; one past them has no
   // colour (the decoder would show one of its own), nor does a picture
   // without PLTE.
-  if (colour == 3 && (palette == 0 || expected > kStoredRows)) return false;
+  if (colour == 3 && palette == 0) return refuse("palette picture without PLTE", at);
+  if (colour == 3 && expected > kStoredRows) return refuse("palette picture too large to check", at);
+  const uint64_t idat_at = static_cast<uint64_t>(idat_chunks[0].data - f.data);
   uint64_t compressed_bytes = 0;
   for (const Span &c : compressed) compressed_bytes += c.size;
   if (expected <= kStoredRows) {
     if (!inflate_stored(compressed, compressed_bytes, passes, bits, expected, colour == 3 ? palette : 0, tail.size(),
                         out))
-      return false;
+      return refuse("image data rows", idat_at);
   } else {
-    if (!rows_ok(compressed, passes, bits, expected)) return false;
+    if (!rows_ok(compressed, passes, bits, expected)) return refuse("image data rows", idat_at);
     for (const Span &c : idat_chunks) out.insert(out.end(), c.data, c.data + c.size);
   }
   out.insert(out.end(), tail.begin(), tail.end());
@@ -398,7 +407,7 @@ bool chunks_ok(const Bytes &f, uint32_t first, uint32_t last, uint64_t &first_im
   uint64_t length = 0;
   for (uint64_t at = 8;; at += 12 + length) {
     if (!chunk(f, at, type, length)) return false;
-    if (at == 8 && type != first) return false;
+    if (at == 8 && type != first) return refuse("header chunk first", at + 4);
     if ((type == kIHDR || type == kJHDR) && first_image == 0) first_image = at;
     if (type == last) return true;
   }
@@ -411,9 +420,12 @@ bool chunks_ok(const Bytes &f, uint32_t first, uint32_t last, uint64_t &first_im
 bool jng_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &out) {
   uint32_t type = 0;
   uint64_t length = 0;
-  if (!chunk(f, at, type, length) || type != kJHDR || length != 16) return false;
+  if (!chunk(f, at, type, length)) return false;
+  if (type != kJHDR) return refuse("JHDR first", at + 4);
+  if (length != 16) return refuse("JHDR length", at);
   const uint64_t width = f.be32(at + 8), height = f.be32(at + 12), alpha_depth = f.u8(at + 20);
-  if (beyond_budget(width, height)) return false;
+  const uint64_t alpha_depth_at = at + 20;
+  if (beyond_budget(width, height)) return refuse("JHDR size empty or beyond the pixel budget", at + 8);
   copy_chunk(f, at, length, out);
   std::vector<uint8_t> jpeg, alpha_jpeg;
   std::vector<Span> idat;
@@ -425,18 +437,22 @@ bool jng_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &o
     if (type == kJDAT) jpeg.insert(jpeg.end(), data, data + length);
     else if (type == kJDAA) alpha_jpeg.insert(alpha_jpeg.end(), data, data + length);
     else if (type == kIDAT) idat.push_back({data, static_cast<size_t>(length)}), copy_chunk(f, at, length, idat_chunks);
-    else if ((f.u8(at + 4) & 0x20) == 0) return false;  // an unknown critical chunk
+    else if ((f.u8(at + 4) & 0x20) == 0) return refuse("unknown critical chunk", at);
   }
+  // The embedded JPEG streams' own rules are named at offsets within them.
   Plan inner;
   const Bytes stream{jpeg.data(), jpeg.size()};
-  if (jpeg.empty() || !read_jpeg(stream, inner) || inner.width != width || inner.height != height) return false;
+  if (jpeg.empty()) return refuse("no JDAT", at);
+  if (!read_jpeg(stream, inner)) return false;
+  if (inner.width != width || inner.height != height) return refuse("JDAT size other than JHDR's", at);
   put_chunk(out, kJDAT, inner.bytes.data(), inner.bytes.size());
   plan.passes = inner.passes;
   plan.decoder_bytes = inner.decoder_bytes;
   if (!alpha_jpeg.empty()) {
     Plan alpha;
     const Bytes alpha_stream{alpha_jpeg.data(), alpha_jpeg.size()};
-    if (!read_jpeg(alpha_stream, alpha) || alpha.width != width || alpha.height != height) return false;
+    if (!read_jpeg(alpha_stream, alpha)) return false;
+    if (alpha.width != width || alpha.height != height) return refuse("JDAA size other than JHDR's", at);
     put_chunk(out, kJDAA, alpha.bytes.data(), alpha.bytes.size());
     plan.passes += alpha.passes;
     plan.decoder_bytes += alpha.decoder_bytes;
@@ -444,8 +460,10 @@ bool jng_stream(const Bytes &f, uint64_t at, Plan &plan, std::vector<uint8_t> &o
   if (!idat.empty()) {
     // JNG's alpha in IDAT chunks goes to the PNG decoder as a grey picture
     // of the JHDR's size and alpha depth.
-    if (alpha_depth != 1 && alpha_depth != 2 && alpha_depth != 4 && alpha_depth != 8 && alpha_depth != 16) return false;
-    if (!rows_ok(idat, {{width, height}}, alpha_depth, filtered_bytes(width, height, alpha_depth))) return false;
+    if (alpha_depth != 1 && alpha_depth != 2 && alpha_depth != 4 && alpha_depth != 8 && alpha_depth != 16)
+      return refuse("JHDR alpha depth", alpha_depth_at);
+    if (!rows_ok(idat, {{width, height}}, alpha_depth, filtered_bytes(width, height, alpha_depth)))
+      return refuse("IDAT alpha rows", at);
     out.insert(out.end(), idat_chunks.begin(), idat_chunks.end());
   }
   put_chunk(out, kIEND, nullptr, 0);
@@ -462,14 +480,14 @@ bool starts_with(const Bytes &f, const uint8_t (&signature)[8]) {
 }  // namespace
 
 bool read_png(const Bytes &f, Plan &plan) {
-  if (!starts_with(f, kPngSignature)) return false;
+  if (!starts_with(f, kPngSignature)) return refuse("signature", 0);
   plan.bytes.assign(kPngSignature, kPngSignature + 8);
   plan.rewritten = true;
   return png_stream(f, 8, plan, plan.bytes);
 }
 
 bool read_jng(const Bytes &f, Plan &plan) {
-  if (!starts_with(f, kJngSignature)) return false;
+  if (!starts_with(f, kJngSignature)) return refuse("signature", 0);
   plan.bytes.assign(kJngSignature, kJngSignature + 8);
   plan.rewritten = true;
   return jng_stream(f, 8, plan, plan.bytes);
@@ -480,7 +498,9 @@ bool read_jng(const Bytes &f, Plan &plan) {
 bool read_mng(const Bytes &f, Plan &plan) {
   static const uint8_t kMng[8] = {0x8a, 'M', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
   uint64_t image = 0;
-  if (!starts_with(f, kMng) || !chunks_ok(f, kMHDR, kMEND, image) || image == 0) return false;
+  if (!starts_with(f, kMng)) return refuse("signature", 0);
+  if (!chunks_ok(f, kMHDR, kMEND, image)) return false;
+  if (image == 0) return refuse("no embedded picture", 8);
   plan.rewritten = true;
   if (f.be32(image + 4) == kJHDR) {
     plan.decode_as = ImageFormat::jng;

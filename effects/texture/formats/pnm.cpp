@@ -11,6 +11,7 @@
 #include <string>
 
 #include "texture/formats/readers.h"
+#include "texture/refusal.h"
 #include "texture/formats/text.h"
 
 namespace ofx::texture {
@@ -32,24 +33,25 @@ bool next_number(const Bytes &f, size_t &at) {
 }  // namespace
 
 bool read_pnm(const Bytes &f, Plan &plan) {
-  if (f.size < 3 || f.u8(0) != 'P' || f.u8(1) < '1' || f.u8(1) > '6') return false;
+  if (f.size < 3 || f.u8(0) != 'P' || f.u8(1) < '1' || f.u8(1) > '6') return refuse("magic", 0);
   const uint32_t kind = f.u8(1) - '0';
   const int fields = kind == 1 || kind == 4 ? 2 : 3;
   uint32_t value[3] = {0, 0, 1};
   size_t at = 2;
   for (int i = 0; i < fields; ++i) {
-    if (!next_number(f, at) || !small_number(f, at, value[i]) || at >= f.size) return false;
+    if (!next_number(f, at) || !small_number(f, at, value[i]) || at >= f.size) return refuse("header number", at);
     ++at;  // the byte that ended the number
   }
   const uint64_t width = value[0], height = value[1], maxval = value[2];
-  if (width > kLargestSide || height > kLargestSide || maxval == 0 || maxval > 65535) return false;
-  if (beyond_budget(width, height)) return false;
+  if (width > kLargestSide || height > kLargestSide || maxval == 0 || maxval > 65535)
+    return refuse("size or maxval", 2);
+  if (beyond_budget(width, height)) return refuse("size empty or beyond the pixel budget", 2);
   const uint64_t channels = kind == 3 || kind == 6 ? 3 : 1;
   const uint64_t samples = width * height * channels;
   plan.width = static_cast<uint32_t>(width);
   plan.height = static_cast<uint32_t>(height);
   plan.decoded_bits = kind == 1 || kind == 4 ? 1 : static_cast<uint32_t>(channels * (maxval > 255 ? 16 : 8));
-  if (kind == 4) return f.holds(at, (width + 7) / 8 * height);
+  if (kind == 4) return f.holds(at, (width + 7) / 8 * height) || refuse("rows cut short", at);
 
   std::vector<uint8_t> &out = plan.bytes;
   if (kind == 1) {
@@ -62,14 +64,14 @@ bool read_pnm(const Bytes &f, Plan &plan) {
     out.resize(static_cast<size_t>(header.size() + row * height), 0);
     uint8_t *bits = out.data() + header.size();
     for (uint64_t n = 0; n < width * height; ++at) {
-      if (at >= f.size) return false;
+      if (at >= f.size) return refuse("samples cut short", at);
       const uint32_t c = f.data[at];
       if (c == '#') {
         while (at < f.size && f.data[at] != '\n') ++at;
         continue;
       }
       if (is_space(c)) continue;
-      if (c != '0' && c != '1') return false;
+      if (c != '0' && c != '1') return refuse("sample other than 0 or 1", at);
       const uint64_t y = n / width, x = n % width;
       if (c == '1') bits[y * row + x / 8] |= uint8_t(0x80 >> (x % 8));
       ++n;
@@ -92,7 +94,7 @@ bool read_pnm(const Bytes &f, Plan &plan) {
     out.reserve(static_cast<size_t>(header.size() + samples));
   }
   const uint64_t sample_bytes = maxval > 255 ? 2 : 1;
-  if (kind >= 4 && !f.holds(at, samples * sample_bytes)) return false;
+  if (kind >= 4 && !f.holds(at, samples * sample_bytes)) return refuse("samples cut short", at);
   if (kind >= 4 && !rescale) return true;  // every byte is a sample the decoder reads right
   for (uint64_t n = samples; n > 0; --n) {
     uint32_t sample = 0;
@@ -100,9 +102,9 @@ bool read_pnm(const Bytes &f, Plan &plan) {
       sample = sample_bytes == 2 ? f.be16(at) : f.u8(at);
       at += sample_bytes;
     } else if (!next_number(f, at) || !small_number(f, at, sample)) {
-      return false;
+      return refuse("sample number", at);
     }
-    if (sample > maxval) return false;
+    if (sample > maxval) return refuse("sample above maxval", at);
     if (rescale) out.push_back(uint8_t((uint64_t{sample} * 255 + maxval / 2) / maxval));
   }
   if (rescale) {

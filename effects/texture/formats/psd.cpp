@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "texture/formats/readers.h"
+#include "texture/refusal.h"
 
 namespace ofx::texture {
 namespace {
@@ -50,15 +51,17 @@ void put_resource(std::vector<uint8_t> &out, uint32_t id, uint32_t value) {
 bool walk_resources(const Bytes &f, uint64_t at, uint64_t length, int32_t &count, int32_t &transparent) {
   const uint64_t end = at + length;
   while (at < end) {
-    if (end - at < 7 || f.be32(at) != k8BIM) return false;
+    if (end - at < 7 || f.be32(at) != k8BIM) return refuse("resource without its signature", at);
     const uint32_t id = f.be16(at + 4);
     const uint64_t name = (1 + uint64_t{f.u8(at + 6)} + 1) & ~uint64_t{1};
-    if (end - at < 6 + name + 4) return false;
+    if (end - at < 6 + name + 4) return refuse("resource name past the section", at);
     const uint64_t data = at + 6 + name + 4, bytes = f.be32(data - 4);
     const uint64_t padded = (bytes + 1) & ~uint64_t{1};
-    if (padded > end - data) return false;
+    if (padded > end - data) return refuse("resource data past the section", data - 4);
     if (id == kIndexedColours || id == kTransparencyIndex) {
-      if (bytes != 2) return false;  // the decoder reads them as two bytes, whatever the size says
+      if (bytes != 2)
+        return refuse("resource of other than two bytes",
+                      data - 4);  // the decoder reads them as two bytes, whatever the size says
       (id == kIndexedColours ? count : transparent) = static_cast<int32_t>(f.be16(data));
     }
     at = data + padded;
@@ -69,14 +72,15 @@ bool walk_resources(const Bytes &f, uint64_t at, uint64_t length, int32_t &count
 }  // namespace
 
 bool read_psd(const Bytes &f, Plan &plan) {
-  if (f.size < 26) return false;
+  if (f.size < 26) return refuse("header cut short", 0);
   const uint32_t version = f.be16(4), channels = f.be16(12);
   const uint64_t height = f.be32(14), width = f.be32(18);
   const uint32_t depth = f.be16(22), mode = f.be16(24);
   const uint64_t largest = version == 1 ? 30000 : 300000;
-  if (version != 1 && version != 2) return false;
-  if (channels < 1 || channels > 56 || width < 1 || height < 1 || width > largest || height > largest) return false;
-  if (depth != 1 && depth != 8 && depth != 16 && depth != 32) return false;
+  if (version != 1 && version != 2) return refuse("version", 4);
+  if (channels < 1 || channels > 56 || width < 1 || height < 1 || width > largest || height > largest)
+    return refuse("channels or size", 12);
+  if (depth != 1 && depth != 8 && depth != 16 && depth != 32) return refuse("depth", 22);
   // Bitmap, grey, indexed, RGB, CMYK, duotone, Lab, and the channels of
   // colour each uses.
   uint32_t colour_channels = 0;
@@ -88,28 +92,30 @@ bool read_psd(const Bytes &f, Plan &plan) {
     case 3:
     case 9: colour_channels = 3; break;
     case 4: colour_channels = 4; break;
-    default: return false;
+    default: return refuse("colour mode", 24);
   }
-  if (channels < colour_channels) return false;
+  if (channels < colour_channels) return refuse("channels fewer than the mode's", 12);
 
   uint64_t at = 26;
-  if (!f.holds(at, 4) || !f.holds(at + 4, f.be32(at))) return false;  // colour mode data
+  if (!f.holds(at, 4) || !f.holds(at + 4, f.be32(at)))
+    return refuse("colour mode data cut short", at);  // colour mode data
   const uint64_t colour_data = at, colour_length = f.be32(at);
   at += 4 + colour_length;
-  if (!f.holds(at, 4)) return false;  // image resources
+  if (!f.holds(at, 4)) return refuse("image resources cut short", at);  // image resources
   const uint64_t resources = f.be32(at);
   int32_t count = -1, transparent = -1;
-  if (!f.holds(at + 4, resources) || !walk_resources(f, at + 4, resources, count, transparent)) return false;
+  if (!f.holds(at + 4, resources)) return refuse("image resources cut short", at);
+  if (!walk_resources(f, at + 4, resources, count, transparent)) return false;
   at += 4 + resources;
   const uint64_t size_bytes = version == 1 ? 4 : 8;  // layers and masks
-  if (!f.holds(at, size_bytes)) return false;
+  if (!f.holds(at, size_bytes)) return refuse("layers and masks cut short", at);
   const uint64_t layers = version == 1 ? f.be32(at) : f.be64(at);
-  if (!f.holds(at + size_bytes, layers)) return false;
+  if (!f.holds(at + size_bytes, layers)) return refuse("layers and masks cut short", at);
   at += size_bytes + layers;
 
   // The merged image.
   const uint64_t image = at;
-  if (!f.holds(at, 2)) return false;
+  if (!f.holds(at, 2)) return refuse("image data cut short", at);
   const uint32_t compression = f.be16(at);
   at += 2;
   const uint64_t row_bytes = depth == 1 ? (width + 7) / 8 : width * (depth / 8), rows = height * channels;
@@ -118,13 +124,13 @@ bool read_psd(const Bytes &f, Plan &plan) {
   // lengths; `colour_end` is the end of their data.
   uint64_t table = 0, entry = 0, first_row = at, colour_end = 0;
   if (compression == 0) {
-    if (!f.holds(at, rows * row_bytes)) return false;
+    if (!f.holds(at, rows * row_bytes)) return refuse("image data cut short", at);
     colour_end = at + colour_rows * row_bytes;
     at += rows * row_bytes;
   } else if (compression == 1) {
-    if (depth > 16) return false;  // the decoder has no run-length form of floats
+    if (depth > 16) return refuse("run-length floats", image);  // the decoder has no run-length form of floats
     entry = version == 1 ? 2 : 4;
-    if (!f.holds(at, rows * entry)) return false;
+    if (!f.holds(at, rows * entry)) return refuse("row lengths cut short", at);
     table = at;
     first_row = at + rows * entry;
     // Each row's PackBits packets must end with its stated length and fill
@@ -134,30 +140,31 @@ bool read_psd(const Bytes &f, Plan &plan) {
     uint64_t data = at + rows * entry;
     for (uint64_t r = 0; r < rows; ++r) {
       const uint64_t length = entry == 2 ? f.be16(at + r * entry) : f.be32(at + r * entry);
-      if (!f.holds(data, length)) return false;
+      if (!f.holds(data, length)) return refuse("run-length row past the end", at + r * entry);
       uint64_t in = data, out = 0;
       const uint64_t end = data + length;
       while (in < end) {
         const uint32_t n = f.u8(in++);
         if (n == 128) continue;
         const uint64_t run = n < 128 ? n + 1 : 257 - n, bytes = n < 128 ? run : 1;
-        if (bytes > end - in || out + run > row_bytes) return false;
+        if (bytes > end - in || out + run > row_bytes) return refuse("PackBits run past the row or its length", in - 1);
         in += bytes;
         out += run;
       }
-      if (out != row_bytes) return false;
+      if (out != row_bytes) return refuse("PackBits row short of the width", data);
       data = end;
       if (r + 1 == colour_rows) colour_end = data;
     }
     at = data;
   } else {
-    return false;
+    return refuse("compression", image);
   }
 
   // An indexed picture shows its palette only with a colour count; one
   // without a full palette would come out grey, which is not its picture.
   const bool indexed = mode == kIndexedMode;
-  if (indexed && (colour_length != 768 || depth != 8)) return false;
+  if (indexed && (colour_length != 768 || depth != 8))
+    return refuse("indexed without a full palette or of other than 8 bits", colour_data);
   const uint32_t colours = count >= 0 && count <= 256 ? static_cast<uint32_t>(count) : 256;
   if (indexed && colours < 256) {
     std::vector<uint8_t> row(static_cast<size_t>(row_bytes));
@@ -179,7 +186,7 @@ bool read_psd(const Bytes &f, Plan &plan) {
         indices = row.data();
       }
       for (uint64_t x = 0; x < width; ++x)
-        if (indices[x] >= colours) return false;
+        if (indices[x] >= colours) return refuse("index past the colour count", first_row);
     }
   }
 

@@ -17,6 +17,7 @@
 // indexes past the colour map has no colour (the decoder shows one of its
 // own), and its picture is refused.
 #include "texture/formats/readers.h"
+#include "texture/refusal.h"
 #include "texture/formats/text.h"
 
 namespace ofx::texture {
@@ -29,43 +30,46 @@ void put_be32(std::vector<uint8_t> &out, uint32_t v) {
 }  // namespace
 
 bool read_ras(const Bytes &f, Plan &plan) {
-  if (f.size < 32 || f.be32(0) != 0x59a66a95) return false;
+  if (f.size < 32) return refuse("header cut short", 0);
+  if (f.be32(0) != 0x59a66a95) return refuse("magic", 0);
   const uint64_t width = f.be32(4), height = f.be32(8), depth = f.be32(12);
   const uint32_t type = f.be32(20), map_type = f.be32(24), map_length = f.be32(28);
-  if (width > kLargestSide || height > kLargestSide || beyond_budget(width, height)) return false;
-  if (depth != 1 && depth != 8 && depth != 24 && depth != 32) return false;
-  if (type > 5 || type == 4) return false;  // old, standard, run-length, RGB, TIFF, IFF
+  if (width > kLargestSide || height > kLargestSide || beyond_budget(width, height))
+    return refuse("size empty or beyond the pixel budget", 4);
+  if (depth != 1 && depth != 8 && depth != 24 && depth != 32) return refuse("depth", 12);
+  if (type > 5 || type == 4) return refuse("type", 20);  // old, standard, run-length, RGB, TIFF, IFF
   // A colour map only for palette pictures (the decoder writes it into the
   // palette a 24- or 32-bit picture does not have), of whole colours, at
   // most a full one.
-  if (map_type > 1 || (map_type == 0 && map_length != 0)) return false;
-  if (map_type == 1 && (depth > 8 || map_length % 3 != 0 || map_length == 0 || map_length > 3u << depth)) return false;
-  if (!f.holds(32, map_length)) return false;
+  if (map_type > 1 || (map_type == 0 && map_length != 0)) return refuse("colour map type", 24);
+  if (map_type == 1 && (depth > 8 || map_length % 3 != 0 || map_length == 0 || map_length > 3u << depth))
+    return refuse("colour map length", 28);
+  if (!f.holds(32, map_length)) return refuse("colour map cut short", 32);
   const uint64_t row = (width * depth + 15) / 16 * 2, needed = row * height;
 
   // The rows, expanded.
   std::vector<uint8_t> rows;
   uint64_t at = 32 + uint64_t{map_length};
   if (type != 2) {
-    if (!f.holds(at, needed)) return false;
+    if (!f.holds(at, needed)) return refuse("pixels cut short", at);
     rows.assign(f.data + at, f.data + at + needed);
   } else {
     // Run-length: 0x80 0 is one 0x80, 0x80 n v is n + 1 bytes v, any other
     // byte is itself. Runs may cross rows.
     rows.reserve(static_cast<size_t>(needed));
     while (rows.size() < needed) {
-      if (!f.holds(at, 1)) return false;
+      if (!f.holds(at, 1)) return refuse("run-length pixels cut short", at);
       const uint32_t b = f.u8(at);
       if (b != 0x80) {
         rows.push_back(uint8_t(b));
         ++at;
       } else if (!f.holds(at, 2)) {
-        return false;
+        return refuse("run-length pixels cut short", at);
       } else if (f.u8(at + 1) == 0) {
         rows.push_back(0x80);
         at += 2;
       } else {
-        if (!f.holds(at, 3)) return false;
+        if (!f.holds(at, 3)) return refuse("run-length pixels cut short", at);
         const uint64_t count = f.u8(at + 1) + uint64_t{1};
         rows.insert(rows.end(), static_cast<size_t>(count < needed - rows.size() ? count : needed - rows.size()),
                     uint8_t(f.u8(at + 2)));
@@ -79,7 +83,8 @@ bool read_ras(const Bytes &f, Plan &plan) {
     for (uint64_t y = 0; y < height; ++y) {
       const uint8_t *line = rows.data() + y * row;
       for (uint64_t x = 0; x < width; ++x)
-        if ((depth == 8 ? line[x] : (line[x / 8] >> (7 - x % 8)) & 1) >= colours) return false;
+        if ((depth == 8 ? line[x] : (line[x / 8] >> (7 - x % 8)) & 1) >= colours)
+          return refuse("index past the colour map", at);
     }
   }
   const bool full_map = map_type == 1 && map_length == 3u << depth;

@@ -3,9 +3,12 @@
 // reader, which walks the rest.
 #include "texture/formats/table.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 
 #include "texture/formats/readers.h"
+#include "texture/refusal.h"
 
 namespace ofx::texture {
 namespace {
@@ -143,15 +146,37 @@ bool ends_itself(ImageFormat format) {
 }
 
 bool within_budget(const Plan &plan, int32_t max_side) {
-  if (max_side <= 0 || plan.width == 0 || plan.height == 0) return false;
+  char *detail = last_refusal.detail;
+  constexpr size_t n = sizeof last_refusal.detail;
+  if (max_side <= 0) return refuse_step("budget", "no GL context to ask the largest texture");
+  if (plan.width == 0 || plan.height == 0) return refuse_step("budget", "a picture without pixels");
   const uint64_t side = static_cast<uint64_t>(max_side);
   const uint32_t w = plan.crop_width != 0 ? plan.crop_width : plan.width;
   const uint32_t h = plan.crop_height != 0 ? plan.crop_height : plan.height;
-  if (w > side || h > side) return false;
+  if (w > side || h > side) {
+    refuse_step("budget");
+    std::snprintf(detail, n, "%u x %u beyond GL's %d", w, h, max_side);
+    return false;
+  }
   const uint64_t pixels = uint64_t{plan.width} * plan.height;
-  if (pixels > Budget::kPixels || plan.passes > Budget::kPasses) return false;
+  if (pixels > Budget::kPixels) {
+    refuse_step("budget");
+    std::snprintf(detail, n, "%u x %u beyond %" PRIu64 " pixels", plan.width, plan.height, Budget::kPixels);
+    return false;
+  }
+  if (plan.passes > Budget::kPasses) {
+    refuse_step("budget");
+    std::snprintf(detail, n, "%u passes beyond %u", plan.passes, Budget::kPasses);
+    return false;
+  }
   const uint64_t bitmap = pixels * ((plan.decoded_bits + 7) / 8);
-  return bitmap + plan.decoder_bytes <= Budget::kDecodeBytes;
+  if (bitmap + plan.decoder_bytes > Budget::kDecodeBytes) {
+    refuse_step("budget");
+    std::snprintf(detail, n, "%" PRIu64 " bytes to decode beyond %" PRIu64, bitmap + plan.decoder_bytes,
+                  Budget::kDecodeBytes);
+    return false;
+  }
+  return true;
 }
 
 bool carries_a_magic(const Bytes &file) {
@@ -168,7 +193,7 @@ bool plan_image(ImageFormat format, const Bytes &file, Plan &plan) {
   const FormatRow *row = format_row(format);
   if (row == nullptr || row->refused() || row->read == nullptr) return false;
   if (file.data == nullptr || file.size == 0) return false;
-  if (!begins_as(*row, file)) return false;
+  if (!begins_as(*row, file)) return refuse_step("signature", "the file does not begin as the format's files do");
   plan = Plan{};
   plan.decode_as = format;
   return row->read(file, plan);

@@ -24,31 +24,33 @@
 #include <algorithm>
 
 #include "texture/formats/readers.h"
+#include "texture/refusal.h"
 
 namespace ofx::texture {
 
 bool read_tga(const Bytes &f, Plan &plan) {
-  if (f.size < 18) return false;
+  if (f.size < 18) return refuse("header cut short", 0);
   const uint32_t id_length = f.u8(0), map_type = f.u8(1), type = f.u8(2);
   const uint32_t first_entry = f.le16(3), map_length = f.le16(5), map_bits = f.u8(7);
   const uint64_t width = f.le16(12), height = f.le16(14);
   const uint32_t depth = f.u8(16);
-  if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) return false;
-  if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return false;
-  if (width == 0 || height == 0 || map_type > 1) return false;
-  if (map_type == 1 && map_bits != 15 && map_bits != 16 && map_bits != 24 && map_bits != 32) return false;
+  if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) return refuse("image type", 2);
+  if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return refuse("pixel depth", 16);
+  if (width == 0 || height == 0 || map_type > 1) return refuse("size or colour map type", 12);
+  if (map_type == 1 && map_bits != 15 && map_bits != 16 && map_bits != 24 && map_bits != 32)
+    return refuse("colour map entry size", 7);
   const bool mapped = type == 1 || type == 9;
   // Indices without a map have no colours in the file.
-  if (mapped && (map_type != 1 || depth != 8)) return false;
+  if (mapped && (map_type != 1 || depth != 8)) return refuse("colour-mapped without an 8-bit map", 1);
   const uint64_t entry_bytes = (map_bits + 7) / 8;
   const uint64_t map_bytes = map_type == 1 ? uint64_t{map_length} * entry_bytes : 0;
   const uint64_t map_at = 18 + uint64_t{id_length};
   uint64_t at = map_at + map_bytes;
-  if (!f.holds(at, 0)) return false;
+  if (!f.holds(at, 0)) return refuse("colour map cut short", map_at);
   const uint64_t pixel_bytes = (depth + 7) / 8, pixels = width * height;
   const bool grey_alpha = (type == 3 || type == 11) && depth == 16;
   const bool copy = grey_alpha || (map_type == 1 && (!mapped || first_entry != 0 || map_bits == 15));
-  if ((copy || mapped) && beyond_budget(width, height)) return false;
+  if ((copy || mapped) && beyond_budget(width, height)) return refuse("size empty or beyond the pixel budget", 12);
   // A colour-mapped picture's indices must name entries of its map: the
   // decoder's palette holds grey levels elsewhere.
   auto in_map = [&](uint64_t from, uint64_t count) {
@@ -62,7 +64,8 @@ bool read_tga(const Bytes &f, Plan &plan) {
   std::vector<uint8_t> grey;  // the grey bytes of a grey-and-alpha picture, packets and all
   const uint64_t begin = at;
   if (type < 9) {
-    if (!f.holds(at, pixels * pixel_bytes) || !in_map(at, pixels)) return false;
+    if (!f.holds(at, pixels * pixel_bytes) || !in_map(at, pixels))
+      return refuse("pixels cut short or index past the map", at);
     at += pixels * pixel_bytes;
     if (grey_alpha)
       for (uint64_t i = 0; i < pixels; ++i) grey.push_back(uint8_t(f.u8(begin + 2 * i)));
@@ -70,17 +73,18 @@ bool read_tga(const Bytes &f, Plan &plan) {
     // The decoder reads packets through a cache of (file size - pixel
     // offset) / height bytes and takes a pixel from it in one piece, so that
     // size must exceed a pixel's.
-    if (!copy && (f.size - at) / height <= pixel_bytes) return false;
+    if (!copy && (f.size - at) / height <= pixel_bytes) return refuse("run-length cache smaller than a pixel", at);
     for (uint64_t seen = 0; seen < pixels;) {
-      if (!f.holds(at, 1)) return false;
+      if (!f.holds(at, 1)) return refuse("run-length packet cut short", at);
       const uint32_t packet = f.u8(at++);
       const uint64_t count = (packet & 0x7f) + 1;
       const uint64_t bytes = packet & 0x80 ? pixel_bytes : count * pixel_bytes;
-      if (!f.holds(at, bytes)) return false;
+      if (!f.holds(at, bytes)) return refuse("run-length packet cut short", at);
       // No packet reaches past the last pixel: the decoder's guard against
       // that counts rows without their padding, so a packet ending a pixel
       // or so past the picture writes beyond it.
-      if (count > pixels - seen || !in_map(at, bytes)) return false;
+      if (count > pixels - seen || !in_map(at, bytes))
+        return refuse("run-length packet past the last pixel or index past the map", at - 1);
       if (grey_alpha) {
         grey.push_back(uint8_t(packet));
         for (uint64_t i = 0; i < bytes; i += 2) grey.push_back(uint8_t(f.u8(at + i)));
@@ -134,16 +138,16 @@ bool read_tga(const Bytes &f, Plan &plan) {
     for (size_t i = 0; i < sizeof kFooter; ++i) tagged = tagged && f.u8(footer + 8 + i) == uint8_t(kFooter[i]);
     const uint64_t extension = tagged ? f.le32(footer) : 0;
     if (extension != 0) {
-      if (extension + 495 > footer) return false;
+      if (extension + 495 > footer) return refuse("extension area past the footer", footer);
       const uint64_t stamp = f.le32(static_cast<size_t>(extension) + 486);
       if (stamp != 0 && stamp < footer) {
         const uint64_t stamp_bytes =
             2 + uint64_t{f.u8(static_cast<size_t>(stamp))} * f.u8(static_cast<size_t>(stamp) + 1) * pixel_bytes;
-        if (stamp + stamp_bytes > footer) return false;
+        if (stamp + stamp_bytes > footer) return refuse("postage stamp past the footer", stamp);
         // FreeImage allocates a 15-bit stamp as an 8-bit bitmap (its
         // allocator's fallback for depths it lacks) and copies 15-bit rows
         // into it.
-        if (depth == 15 && stamp_bytes > 2) return false;
+        if (depth == 15 && stamp_bytes > 2) return refuse("15-bit postage stamp", stamp);
       }
     }
   }

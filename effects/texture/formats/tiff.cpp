@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "texture/formats/readers.h"
+#include "texture/refusal.h"
 
 namespace ofx::texture {
 namespace {
@@ -209,9 +210,10 @@ bool unpack(const Layout &l, const uint8_t *in, size_t size, std::vector<uint8_t
 
 // The directory's fields, checked against what this reader admits.
 bool layout_of(const Fields &r, const Bytes &f, uint64_t directory, Layout &l) {
-  if (!f.holds(directory, 2)) return false;
+  if (!f.holds(directory, 2)) return refuse("directory cut short", directory);
   const uint64_t entries = r.u16(directory);
-  if (entries == 0 || !f.holds(directory + 2, entries * 12 + 4)) return false;
+  if (entries == 0 || !f.holds(directory + 2, entries * 12 + 4))
+    return refuse("directory entries cut short", directory);
   Field width, height, bits, compression, photometric, fill, samples, rows, planar, predictor;
   Field strip_offsets, strip_counts, tile_width, tile_height, tile_offsets, tile_counts;
   struct Known {
@@ -233,7 +235,7 @@ bool layout_of(const Fields &r, const Bytes &f, uint64_t directory, Layout &l) {
     const uint32_t tag = r.u16(at);
     for (const Known &k : known) {
       if (k.tag != tag) continue;
-      if (k.field->present) return false;  // a field given twice reads either way
+      if (k.field->present) return refuse("field given twice", at);  // a field given twice reads either way
       Field &v = *k.field;
       v.present = true;
       v.type = r.u16(at + 2);
@@ -245,44 +247,47 @@ bool layout_of(const Fields &r, const Bytes &f, uint64_t directory, Layout &l) {
   if (!r.single(width, 0, w) || !r.single(height, 0, h) || !r.single(samples, 1, spp) ||
       !r.single(compression, kNone, comp) || !r.single(photometric, UINT32_MAX, photo) || !r.single(fill, 1, order) ||
       !r.single(planar, 1, config) || !r.single(predictor, 1, pred))
-    return false;
-  if (beyond_budget(w, h) || order != 1) return false;
+    return refuse("size, samples, compression, photometric, fill order, planar or predictor field", directory);
+  if (beyond_budget(w, h) || order != 1)
+    return refuse("size empty or beyond the pixel budget or fill order", directory);
   l.width = w, l.height = h, l.samples = spp, l.compression = comp, l.photometric = photo;
   // Every sample of the same depth.
   if (bits.present) {
-    if (!r.readable(bits) || bits.count > spp) return false;
+    if (!r.readable(bits) || bits.count > spp) return refuse("bits a sample field", directory);
     l.bits = r.value(bits, 0);
     for (uint64_t i = 1; i < bits.count; ++i)
-      if (r.value(bits, i) != l.bits) return false;
+      if (r.value(bits, i) != l.bits) return refuse("samples of different depths", directory);
   }
   const bool grey = photo == kMinIsWhite || photo == kMinIsBlack;
   if (grey || photo == kPalette) {
-    if (l.bits != 1 && l.bits != 2 && l.bits != 4 && l.bits != 8) return false;
-    if (spp != 1 && !(grey && l.bits == 8 && spp == 2)) return false;  // grey and alpha
+    if (l.bits != 1 && l.bits != 2 && l.bits != 4 && l.bits != 8) return refuse("bits a sample", directory);
+    if (spp != 1 && !(grey && l.bits == 8 && spp == 2)) return refuse("samples a pixel", directory);  // grey and alpha
   } else if (photo == kRgb) {
-    if (l.bits != 8 || (spp != 3 && spp != 4)) return false;
+    if (l.bits != 8 || (spp != 3 && spp != 4)) return refuse("RGB bits or samples", directory);
   } else {
-    return false;
+    return refuse("photometric interpretation", directory);
   }
-  if (config != 1 && config != 2) return false;
+  if (config != 1 && config != 2) return refuse("planar configuration", directory);
   l.planar = config == 2 && spp > 1;
-  if (comp != kNone && comp != kLzw && comp != kPackBits && comp != kDeflate && comp != kOldDeflate) return false;
+  if (comp != kNone && comp != kLzw && comp != kPackBits && comp != kDeflate && comp != kOldDeflate)
+    return refuse("compression", directory);
   // libtiff applies the predictor in the LZW and deflate codecs only.
   const bool predicting = comp == kLzw || comp == kDeflate || comp == kOldDeflate;
   l.predictor = predicting ? pred : 1;
-  if (l.predictor != 1 && (l.predictor != 2 || l.bits != 8)) return false;
-  if (photo == kPalette && (!r.readable(l.colours) || l.colours.count != 3ull << l.bits)) return false;
+  if (l.predictor != 1 && (l.predictor != 2 || l.bits != 8)) return refuse("predictor", directory);
+  if (photo == kPalette && (!r.readable(l.colours) || l.colours.count != 3ull << l.bits))
+    return refuse("palette without a full colour map", directory);
 
   if (tile_width.present || tile_height.present || tile_offsets.present || tile_counts.present) {
     uint32_t tw = 0, th = 0;
     if (strip_offsets.present || !r.single(tile_width, 0, tw) || !r.single(tile_height, 0, th) || tw == 0 || th == 0)
-      return false;
+      return refuse("tile fields", directory);
     l.tiled = true;
     l.tile_width = tw, l.tile_height = th;
     l.offsets = tile_offsets, l.counts = tile_counts;
   } else {
     uint32_t per_strip = 0;
-    if (!r.single(rows, UINT32_MAX, per_strip) || per_strip == 0) return false;
+    if (!r.single(rows, UINT32_MAX, per_strip) || per_strip == 0) return refuse("rows a strip", directory);
     l.tile_width = l.width;
     l.tile_height = std::min<uint64_t>(per_strip, l.height);
     l.offsets = strip_offsets, l.counts = strip_counts;
@@ -293,9 +298,11 @@ bool layout_of(const Fields &r, const Bytes &f, uint64_t directory, Layout &l) {
   // or strip at a time is held, at most a whole picture's worth.
   if (l.tile_width * l.tile_height > Budget::kPixels ||
       across * l.tile_width * down * l.tile_height > 2 * Budget::kPixels)
-    return false;
+    return refuse("tiles or strips beyond the pixel budget", directory);
   const uint64_t pieces = across * down * (l.planar ? spp : 1);
-  return r.readable(l.offsets) && r.readable(l.counts) && l.offsets.count == pieces && l.counts.count == pieces;
+  if (r.readable(l.offsets) && r.readable(l.counts) && l.offsets.count == pieces && l.counts.count == pieces)
+    return true;
+  return refuse("strip or tile offsets and counts", directory);
 }
 
 // Sample `x` of a row of `bits`-bit samples, most significant bits first.
@@ -377,9 +384,9 @@ void canonical_header(std::vector<uint8_t> &out, uint32_t width, uint32_t height
 
 bool read_tiff(const Bytes &f, Plan &plan) {
   const bool big = f.u8(0) == 'M';
-  if (!f.holds(0, 8) || f.u8(1) != f.u8(0) || (f.u8(0) != 'I' && !big)) return false;
+  if (!f.holds(0, 8) || f.u8(1) != f.u8(0) || (f.u8(0) != 'I' && !big)) return refuse("byte order", 0);
   const Fields r(f, big);
-  if (r.u16(2) != 42) return false;  // 43 is BigTIFF
+  if (r.u16(2) != 42) return refuse("version", 2);  // 43 is BigTIFF
   Layout l;
   if (!layout_of(r, f, r.u32(4), l)) return false;
 
@@ -396,7 +403,8 @@ bool read_tiff(const Bytes &f, Plan &plan) {
     // A strip's last rows past the picture are not stored; a tile's are.
     const uint64_t rows = l.tiled ? l.tile_height : std::min(l.tile_height, l.height - top);
     tile.resize(static_cast<size_t>(rows * l.row_bytes()));
-    if (!f.holds(at, size) || !unpack(l, f.data + at, static_cast<size_t>(size), tile)) return false;
+    if (!f.holds(at, size)) return refuse("strip or tile past the end", at);
+    if (!unpack(l, f.data + at, static_cast<size_t>(size), tile)) return refuse("strip or tile data", at);
     if (l.predictor == 2) undo_predictor(l, tile);
     place(r, l, tile, static_cast<uint32_t>(i / per_plane), left, top, out.data() + header);
   }

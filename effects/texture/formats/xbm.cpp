@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "texture/formats/readers.h"
+#include "texture/refusal.h"
 #include "texture/formats/text.h"
 
 namespace ofx::texture {
@@ -21,7 +22,7 @@ bool read_xbm(const Bytes &f, Plan &plan) {
     while (at < size && f.data[at] != '\n') ++at;
     const size_t end = at;
     ++at;
-    if (end - start >= 511) return false;  // longer than the decoder's line
+    if (end - start >= 511) return refuse("line longer than 510 bytes", start);  // longer than the decoder's line
     // The decoder's sscanf sees each line up to its first NUL.
     std::string_view line(reinterpret_cast<const char *>(data + start), end - start);
     line = line.substr(0, line.find('\0'));
@@ -58,10 +59,10 @@ bool read_xbm(const Bytes &f, Plan &plan) {
       size_t digits = 0;
       int64_t value = 0;
       for (; pos < line.size() && is_digit(static_cast<uint8_t>(line[pos])); ++pos, ++digits) {
-        if (digits == 5) return false;
+        if (digits == 5) return refuse("size of more than 5 digits", start + pos);
         value = value * 10 + (line[pos] - '0');
       }
-      if (digits == 0) return false;
+      if (digits == 0) return refuse("size without digits", start + pos);
       // The name's last part after '_' says which size the number is.
       const size_t underscore = name.rfind('_');
       const std::string_view which = underscore == std::string_view::npos ? name : name.substr(underscore + 1);
@@ -73,7 +74,8 @@ bool read_xbm(const Bytes &f, Plan &plan) {
     else if (literal("static char ") && !token().empty()) version = 11;
     else if (literal("static unsigned char ") && !token().empty()) version = 11;
   }
-  if (version == 0 || width <= 0 || height <= 0 || beyond_budget(uint64_t(width), uint64_t(height))) return false;
+  if (version == 0 || width <= 0 || height <= 0 || beyond_budget(uint64_t(width), uint64_t(height)))
+    return refuse("no declaration, or size", at);
   plan.width = static_cast<uint32_t>(width);
   plan.height = static_cast<uint32_t>(height);
   plan.decoded_bits = 1;
@@ -85,9 +87,9 @@ bool read_xbm(const Bytes &f, Plan &plan) {
     // Each value: an 'x' and four hex digits, two bytes.
     while (got < needed) {
       while (at < size && f.data[at] != 'x') ++at;
-      if (!f.holds(at, 5)) return false;
+      if (!f.holds(at, 5)) return refuse("values short of the picture", at);
       for (int i = 1; i <= 4; ++i)
-        if (!hex(f.u8(at + i))) return false;  // a syntax error ends the decoder
+        if (!hex(f.u8(at + i))) return refuse("value not 4 hex digits", at);  // a syntax error ends the decoder
       at += 5;
       got += 2;
     }
@@ -96,18 +98,18 @@ bool read_xbm(const Bytes &f, Plan &plan) {
   auto digit = [](uint32_t c) { return is_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10; };
   while (got < needed) {
     while (at < size && !hex(f.data[at])) ++at;
-    if (at >= size) return false;
+    if (at >= size) return refuse("values short of the picture", at);
     // Digits, and an 'x' after a leading 0, up to the first other byte; a
     // value past a byte or a misplaced 'x' ends the decoder with an error.
     uint32_t value = digit(f.data[at]);
     for (++at;; ++at) {
-      if (at >= size) return false;
+      if (at >= size) return refuse("value without its end", at);
       const uint32_t c = f.data[at];
       if (hex(c)) {
         value = value << 4 | digit(c);
-        if (value >= 256) return false;  // an error of the decoder
+        if (value >= 256) return refuse("value beyond a byte", at);  // an error of the decoder
       } else if (c == 'x' || c == 'X') {
-        if (value != 0) return false;
+        if (value != 0) return refuse("misplaced x", at);
       } else {
         break;
       }
