@@ -425,6 +425,7 @@ TEST(ImageWithoutContext, LoadAndCreate2DGiveZero) {
   EXPECT_EQ(fx::Texture_Load(file.c_str()), 0);
   EXPECT_EQ(fx::Texture_LoadAdv(file.c_str(), 0), 0);
   EXPECT_EQ(fx::Texture_Create2D(4, 4), 0);
+  EXPECT_EQ(fx::Texture_Create2D(0, 0), 0) << "not even an empty texture";
   const rec::Calls calls = rec::take();
-  EXPECT_EQ(calls, rec::Calls(3, call("glGetIntegerv", GL_MAX_TEXTURE_SIZE, rec::ptr)));
+  EXPECT_EQ(calls, rec::Calls(4, call("glGetIntegerv", GL_MAX_TEXTURE_SIZE, rec::ptr)));
 }
