@@ -394,6 +394,7 @@ TEST_F(GLTest, Create2DRefusesSizesBeyondGLWithoutMakingATexture) {
   const ofx_handle wide = held(fx::Texture_Create2D(float(max), 1));
   ASSERT_NE(wide, 0);
   EXPECT_EQ(level0_width(wide), max);
+  EXPECT_NE(held(fx::Texture_Create2D(1, float(max))), 0) << "and along the other";
 }
 
 // max x max RGBA is 1 GiB on llvmpipe. In the 32-bit lane the client copy

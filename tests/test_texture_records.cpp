@@ -214,6 +214,26 @@ TEST_F(GLTest, GrabCopiesAFrameBufferRectangleAsRGBAndUploadRestoresRGBA) {
   EXPECT_EQ(level0(r.glTexture, 4, 4), sent);
 }
 
+// Grab's corner reaches GL truncated toward zero; outside the int range it
+// is clamped, and NaN is 0, where a plain conversion would be undefined.
+TEST_F(GLTest, GrabCornersOutsideTheIntRangeAreClamped) {
+  const ofx_handle t = held(fx::Texture_Create2D(4, 4));
+  ASSERT_NE(t, 0);
+  struct Corner {
+    float v;
+    GLint gl;
+  };
+  for (const Corner c : {Corner{std::numeric_limits<float>::quiet_NaN(), 0}, Corner{-7.9f, -7},
+                         Corner{2147483648.0f, INT32_MAX}, Corner{std::numeric_limits<float>::infinity(), INT32_MAX},
+                         Corner{-2147483648.0f, INT32_MIN}, Corner{-3e9f, INT32_MIN}}) {
+    rec::start();
+    fx::Texture_Grab(t, c.v, c.v);
+    EXPECT_EQ(rec::only(rec::take(), {"glCopyTexImage2D"}),
+              rec::calls({call("glCopyTexImage2D", GL_TEXTURE_2D, 0, GL_RGB, c.gl, c.gl, 4, 4, 0)}))
+        << c.v;
+  }
+}
+
 TEST_F(GLTest, TexturesWithoutAnUploadBufferAndNullHandlesMakeNoGLCall) {
   ImageDir dir;
   const std::string file =
