@@ -326,6 +326,7 @@ TEST_F(GLTest, Create2DRefusesSizesBeyondGLWithoutMakingATexture) {
   const ofx_handle wide = held(fx::Texture_Create2D(float(max), 1));
   ASSERT_NE(wide, 0);
   EXPECT_EQ(level0_width(wide), max);
+  EXPECT_NE(held(fx::Texture_Create2D(1, float(max))), 0) << "and along the other";
 }
 
 // max x max RGBA is 1 GiB on llvmpipe. In the 32-bit lane the client copy
@@ -357,6 +358,7 @@ TEST(ImageWithoutContext, LoadAndCreate2DGiveZero) {
   EXPECT_EQ(fx::Texture_Load(file.c_str()), 0);
   EXPECT_EQ(fx::Texture_LoadAdv(file.c_str(), 0), 0);
   EXPECT_EQ(fx::Texture_Create2D(4, 4), 0);
+  EXPECT_EQ(fx::Texture_Create2D(0, 0), 0) << "not even an empty texture";
   const rec::Calls calls = rec::take();
-  EXPECT_EQ(calls, rec::Calls(3, call("glGetIntegerv", GL_MAX_TEXTURE_SIZE, rec::ptr)));
+  EXPECT_EQ(calls, rec::Calls(4, call("glGetIntegerv", GL_MAX_TEXTURE_SIZE, rec::ptr)));
 }

@@ -157,19 +157,23 @@ TEST_F(GLTest, Create2DRejectsSizesItCannotAllocateOrSend) {
   struct Size {
     float w, h;
   };
-  std::vector<Size> sizes = {{-1, 4},  {4, -0.5f}, {nan, 4},  {4, nan},
-                             {inf, 1}, {1, -inf},  {3e9f, 1}, {1, 2147483648.0f}};
+  std::vector<Size> sizes = {{-1, 4},   {4, -0.5f}, {nan, 4},           {4, nan},          {inf, 1},
+                             {1, -inf}, {3e9f, 1},  {1, 2147483648.0f}, {2147483648.0f, 0}};
   if constexpr (sizeof(size_t) == 4) sizes.push_back({65536, 16384});  // 2^32 bytes
   for (const Size &s : sizes) {
     rec::start();
     EXPECT_EQ(fx::Texture_Create2D(s.w, s.h), 0) << s.w << " x " << s.h;
     EXPECT_EQ(rec::take(), rec::Calls{}) << s.w << " x " << s.h;
   }
-  // Below one pixel is an empty texture, not a failure.
+  // Below one pixel is an empty texture, not a failure, along either side.
   const ofx_handle t = held(fx::Texture_Create2D(0.5f, 0.0f));
   ASSERT_NE(t, 0);
   EXPECT_EQ(fx::Texture_Width(t), 0);
   EXPECT_EQ(fx::Texture_PickRed(t, 0, 0), 0);
+  for (const Size s : {Size{0.0f, 3.0f}, Size{4.0f, 0.0f}}) {
+    const ofx_handle empty = held(fx::Texture_Create2D(s.w, s.h));
+    EXPECT_NE(empty, 0) << s.w << " x " << s.h;
+  }
 }
 
 TEST_F(GLTest, GrabCopiesAFrameBufferRectangleAsRGBAndUploadRestoresRGBA) {
@@ -210,6 +214,26 @@ TEST_F(GLTest, GrabCopiesAFrameBufferRectangleAsRGBAndUploadRestoresRGBA) {
   EXPECT_EQ(level0(r.glTexture, 4, 4), sent);
 }
 
+// Grab's corner reaches GL truncated toward zero; outside the int range it
+// is clamped, and NaN is 0, where a plain conversion would be undefined.
+TEST_F(GLTest, GrabCornersOutsideTheIntRangeAreClamped) {
+  const ofx_handle t = held(fx::Texture_Create2D(4, 4));
+  ASSERT_NE(t, 0);
+  struct Corner {
+    float v;
+    GLint gl;
+  };
+  for (const Corner c : {Corner{std::numeric_limits<float>::quiet_NaN(), 0}, Corner{-7.9f, -7},
+                         Corner{2147483648.0f, INT32_MAX}, Corner{std::numeric_limits<float>::infinity(), INT32_MAX},
+                         Corner{-2147483648.0f, INT32_MIN}, Corner{-3e9f, INT32_MIN}}) {
+    rec::start();
+    fx::Texture_Grab(t, c.v, c.v);
+    EXPECT_EQ(rec::only(rec::take(), {"glCopyTexImage2D"}),
+              rec::calls({call("glCopyTexImage2D", GL_TEXTURE_2D, 0, GL_RGB, c.gl, c.gl, 4, 4, 0)}))
+        << c.v;
+  }
+}
+
 TEST_F(GLTest, TexturesWithoutAnUploadBufferAndNullHandlesMakeNoGLCall) {
   ImageDir dir;
   const std::string file =
@@ -234,9 +258,10 @@ TEST(TextureRecord, PicksReadTheClientCopyAndZeroOutsideIt) {
   EXPECT_EQ(fx::Texture_PickAlpha(0, 0, 0), 1.0f);
 
   // A 3 x 2 client copy given by hand: byte i holds 100 + i, so a pick shows
-  // the offset it read.
-  static uint8_t bytes[3 * 2 * 4];
-  for (int i = 0; i < 24; ++i) bytes[i] = static_cast<uint8_t>(100 + i);
+  // the offset it read. A third row follows in memory, so a read one row past
+  // the copy would show as well.
+  static uint8_t bytes[3 * 3 * 4];
+  for (int i = 0; i < 36; ++i) bytes[i] = static_cast<uint8_t>(100 + i);
   const_cast<Record &>(record(t)).pixels = bytes;
   struct Case {
     int x, y, red;

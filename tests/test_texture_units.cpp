@@ -373,8 +373,9 @@ TEST_F(GLEWTest, PushCopiesTheBindingsAndPopRebindsThemWithCurrentSettings) {
   fx::Texture_Push();
   EXPECT_EQ(rec::take(), rec::Calls{});
 
-  fx::Texture_Activate(c, 1);  // slot 1 was copied, so the count stays 2
-  fx::Texture_Filter(b, 0);    // settings as they are at the pop count
+  fx::Texture_Activate(c, 1);  // slots 0 and 1 were copied, so the count stays 2
+  fx::Texture_Activate(c, 0);
+  fx::Texture_Filter(b, 0);  // settings as they are at the pop count
   rec::start();
   EXPECT_EQ(fx::Texture_Pop(), 0);
   const rec::Calls calls = rec::take();
