@@ -11,6 +11,7 @@ set(ORVANE_CORE_SOURCES
   draw/primitives.cpp
   draw/render_state.cpp
   frame/cpu.cpp
+  frame/system.cpp
   frame/vec3_ops.cpp
   mesh/entity.cpp
   mesh/mesh_exports.cpp
