@@ -3,7 +3,7 @@
 // surface generated again and again, as a host does after changing its
 // arrays) beside two references in the same loop (bench_support.h):
 // - the tight scalar loop of the same steps with the same roundings
-//   (tests/support/tangent_reference), given its scratch and output once;
+//   (support/tangent_reference), given its scratch and output once;
 // - the floor: the generation's input bytes (positions, normals, coordinates,
 //   triangles) each read once, and its output bytes written once, with the
 //   widest loads and stores this processor has: what moving the bytes costs.

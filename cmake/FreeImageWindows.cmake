@@ -3,7 +3,7 @@
 # Include only when cross-compiling for Windows. Provides:
 #   FreeImage::FreeImage  IMPORTED SHARED target: FreeImage's header and an
 #                         import library of FreeImage.dll, made by dlltool from
-#                         cmake/third_party/freeimage/FreeImage.def (the functions this project calls)
+#                         third_party/freeimage/FreeImage.def (the functions this project calls)
 #   FREEIMAGE_WIN_SOURCE_DIR  Debian's FreeImage source tree, where the header
 #                         comes from; third_party/freeimage builds FreeImage.dll
 #                         from it (target freeimage_dll), which ships beside
@@ -31,7 +31,7 @@ else()
   set(FREEIMAGE_WIN_DLL "${PROJECT_BINARY_DIR}/bin/FreeImage.dll")
 endif()
 set(_fi_implib "${PROJECT_BINARY_DIR}/_deps/freeimage-build/libFreeImage.dll.a")
-set(_fi_def "${CMAKE_CURRENT_LIST_DIR}/third_party/freeimage/FreeImage.def")
+set(_fi_def "${PROJECT_SOURCE_DIR}/third_party/freeimage/FreeImage.def")
 file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/_deps/freeimage-build")
 if(NOT ORVANE_DLLTOOL)
   find_program(ORVANE_DLLTOOL NAMES ${MINGW_TRIPLET}-dlltool dlltool REQUIRED)
@@ -52,6 +52,6 @@ set_target_properties(FreeImage::FreeImage PROPERTIES
   IMPORTED_IMPLIB "${_fi_implib}"
   INTERFACE_INCLUDE_DIRECTORIES "${_fi_include}")
 add_dependencies(FreeImage::FreeImage freeimage_win_implib)
-add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/third_party/freeimage ${PROJECT_BINARY_DIR}/_deps/freeimage-build/dll)
+add_subdirectory(${PROJECT_SOURCE_DIR}/third_party/freeimage ${PROJECT_BINARY_DIR}/_deps/freeimage-build/dll)
 # Whatever links FreeImage also needs the DLL to run.
 add_dependencies(FreeImage::FreeImage freeimage_dll)

@@ -1,6 +1,7 @@
-# orvane_exports(TARGET LIST LIB PREFIX)
+# orvane_exports(TARGET LIST LIB PREFIX [OBJECT_LIBRARY])
 # Generates, from a library's export list, the Windows .def file or the Linux
-# version script for TARGET, and the X-macro table <LIB>_exports.inc that tests
+# version script for TARGET (built from its own sources and, if given, the
+# objects of OBJECT_LIBRARY), and the X-macro table <LIB>_exports.inc that tests
 # and hosts use. The public header include/<LIB>.h is committed; it also
 # carries LICENSE and the project version. The test "exports.header.<LIB>"
 # fails when it no longer matches the list, the licence or the version, and the
@@ -24,6 +25,10 @@ if(WIN32)
 endif()
 
 function(orvane_exports target list lib prefix)
+  set(objects $<TARGET_OBJECTS:${target}>)
+  if(ARGC GREATER 4)
+    list(APPEND objects $<TARGET_OBJECTS:${ARGV4}>)
+  endif()
   set(gen ${ORVANE_GENERATED_DIR})
   file(MAKE_DIRECTORY ${gen})
   set(outputs ${gen}/${lib}_exports.inc)
@@ -45,7 +50,7 @@ function(orvane_exports target list lib prefix)
     # Linked with the listed exports its objects define (see codegen/link_def.py).
     add_custom_command(TARGET ${target} PRE_LINK
       COMMAND ${Python3_EXECUTABLE} ${ORVANE_LINK_DEF_PY} ${gen}/${lib}.def ${gen}/${lib}.link.def
-              ${CMAKE_NM} $<TARGET_OBJECTS:${target}>
+              ${CMAKE_NM} ${objects}
       COMMAND_EXPAND_LISTS VERBATIM)
     target_link_options(${target} PRIVATE ${gen}/${lib}.link.def)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${gen}/${lib}.def)

@@ -1,5 +1,5 @@
 // The tables of the image family tests (test_image_<family>.cpp): files laid
-// out byte by byte (tests/support/image_bytes.h), the verdict their format's
+// out byte by byte (support/image_bytes.h), the verdict their format's
 // reader must give, the size it declares and the picture Texture_Load must
 // show, in its client copy and in GL's level 0.
 #pragma once

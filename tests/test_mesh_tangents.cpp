@@ -209,7 +209,7 @@ TEST(MeshTangents, CylinderPatchFollowsTheAnalyticUDirection) {
 
 namespace {
 
-// The plain scalar steps (tests/support/tangent_reference.cpp) on the same arrays.
+// The plain scalar steps (support/tangent_reference.cpp) on the same arrays.
 std::vector<Frame> reference_frames(const Mesh &m) {
   const size_t n = m.verts.size() / 3;
   const reference::TangentMesh mesh{m.verts.data(),   m.normals.data(), m.coords.data(), m.tris.data(), n,

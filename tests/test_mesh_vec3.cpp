@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "mesh/vec3_ops.h"
+#include "frame/vec3_ops.h"
 
 using ofx::Vec3;
 

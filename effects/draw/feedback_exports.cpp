@@ -1,7 +1,7 @@
 // Exports of feedback projection and the 3 x 3 product into the scratch point.
 #include "draw/draw.h"
 #include "frame/frame.h"
-#include "texture/texture.h"
+#include "frame/system.h"
 
 using namespace ofx;
 
@@ -18,7 +18,7 @@ void OFX_CALL tForm_Free() noexcept { draw::feedback_free(); }
 // double sum in the order written, rounded once; all three are formed before
 // any is stored, so the vector may be the scratch point itself.
 ofx_handle OFX_CALL tForm_PointI(ofx_handle vector, ofx_handle matrix) noexcept {
-  Vec3 *out = texture::scratch_point();
+  Vec3 *out = scratch_point();
   if (out == nullptr) return vector;  // Texture_InitSystem has not run
   const float *v = from_handle<const float>(vector);
   const float *m = from_handle<const float>(matrix);

@@ -1,5 +1,5 @@
 // The three-float vector that textures, valves, entities and the scratch
-// point share. Its operations live with tangent generation (mesh/vec3_ops.h).
+// point share. Its operations are in frame/vec3_ops.h.
 #pragma once
 
 namespace ofx {

@@ -24,7 +24,7 @@
 
 #include "frame/cpu.h"
 #include "mesh/tangent_kernels.h"
-#include "mesh/vec3_ops.h"
+#include "frame/vec3_ops.h"
 
 namespace ofx::mesh {
 namespace {

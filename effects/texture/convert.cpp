@@ -13,11 +13,6 @@
 namespace ofx::texture {
 namespace {
 
-struct UnloadBitmap {
-  void operator()(FIBITMAP *b) const { FreeImage_Unload(b); }
-};
-using Bitmap = std::unique_ptr<FIBITMAP, UnloadBitmap>;
-
 // Sample rules of the non-standard pixel types, each fixed whatever the
 // picture holds (FreeImage's own conversion of greys and floats stretches the
 // picture's darkest and lightest values to 0 and 255, so a picture's colours

@@ -6,10 +6,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "texture/formats/format.h"
 
 namespace ofx::texture {
+
+// A FreeImage bitmap owned by the library, unloaded with the object.
+struct UnloadBitmap {
+  void operator()(FIBITMAP *b) const { FreeImage_Unload(b); }
+};
+using Bitmap = std::unique_ptr<FIBITMAP, UnloadBitmap>;
 
 // A file's bytes, or the start of them, malloc'ed; released with the object.
 struct FileBytes {

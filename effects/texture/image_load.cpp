@@ -22,16 +22,12 @@
 namespace ofx::texture {
 namespace {
 
-struct UnloadBitmap {
-  void operator()(FIBITMAP *b) const { FreeImage_Unload(b); }
-};
 struct CloseMemory {
   void operator()(FIMEMORY *m) const { FreeImage_CloseMemory(m); }
 };
 struct FreeBytes {
   void operator()(uint8_t *p) const { std::free(p); }
 };
-using Bitmap = std::unique_ptr<FIBITMAP, UnloadBitmap>;
 using Pixels = std::unique_ptr<uint8_t, FreeBytes>;
 
 // Decodes the planned bytes; FreeImage reads them through a stream over the

@@ -39,12 +39,10 @@ void off(Texture *t, int unit);
 void all_off();
 void setup(Texture *t);
 
-// The Vec3 that Texture_InitSystem allocated last, or null before it ran.
-Vec3 *scratch_point();
-
-// Fills the unit enumerants, starts FreeImage, empties the binding stack and
-// allocates a new scratch point, which it returns (null when allocation fails;
-// the previous scratch point then stays current). No GL call.
+// Fills the unit enumerants, empties the binding stack and starts the library
+// (frame/system.h): FreeImage and a new scratch point, which it returns (null
+// when allocation fails; the previous scratch point then stays current). No
+// GL call.
 Vec3 *init_system();
 void push();
 int pop();  // the level now current

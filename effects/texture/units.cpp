@@ -1,9 +1,8 @@
 // Texture units 0-7, the table of what is bound to them and its push/pop
 // stack. Everything here is a fixed static table: binding, unbinding, pushing
 // and popping allocate nothing.
-#include <FreeImage.h>
-
 #include "frame/frame.h"
+#include "frame/system.h"
 #include "texture/texture.h"
 
 namespace ofx::texture {
@@ -22,7 +21,6 @@ struct TextureStack {
 // Entry i is GL_TEXTURE0 + i once Texture_InitSystem ran, 0 before.
 constinit GLenum TextureUnitEnums[kUnits] = {};
 constinit TextureStack stack = {};
-constinit Vec3 *ScratchPoint = nullptr;
 
 TextureStackLevel &current() { return stack.levels[stack.top]; }
 
@@ -44,19 +42,14 @@ void unbind_selected() {
 
 }  // namespace
 
-Vec3 *scratch_point() { return ScratchPoint; }
-
 Vec3 *init_system() {
   for (int i = 0; i < kUnits; ++i) TextureUnitEnums[i] = GL_TEXTURE0 + i;
-  FreeImage_Initialise(FALSE);
   stack.top = 0;
   for (TextureStackLevel &level : stack.levels) {
     for (Texture *&s : level.slots) s = nullptr;
     level.boundCount = 0;
   }
-  Vec3 *point = make_record<Vec3>();
-  if (point != nullptr) ScratchPoint = point;
-  return point;
+  return start_system();
 }
 
 void activate(Texture *t, int unit) {

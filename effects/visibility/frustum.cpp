@@ -5,7 +5,7 @@
 #include "visibility/frustum.h"
 
 #include "frame/frame.h"
-#include "mesh/vec3_ops.h"  // sqrt_float
+#include "frame/vec3_ops.h"  // sqrt_float
 
 namespace ofx::visibility {
 

@@ -21,18 +21,12 @@
 // become grey.
 #include <cstring>
 
+#include "texture/formats/put_bytes.h"
 #include "texture/formats/readers.h"
 #include "texture/refusal.h"
 
 namespace ofx::texture {
 namespace {
-
-void put_le32(uint8_t *p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
 
 // A DXT3/5 block's colour half (8 bytes: two 565 colours, 16 2-bit indices)
 // in the order the three-colour test of the decoder passes as four-colour.

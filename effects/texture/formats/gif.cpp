@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "texture/formats/put_bytes.h"
 #include "texture/formats/readers.h"
 #include "texture/refusal.h"
 
@@ -153,11 +154,6 @@ void put_lzw(std::vector<uint8_t> &out, const std::vector<uint8_t> &indices, uin
     out.insert(out.end(), data.begin() + static_cast<ptrdiff_t>(i), data.begin() + static_cast<ptrdiff_t>(i + n));
   }
   out.push_back(0);
-}
-
-void put_le16(uint8_t *p, uint64_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
 }
 
 }  // namespace

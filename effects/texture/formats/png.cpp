@@ -25,6 +25,7 @@
 #include <cstring>
 #include <memory>
 
+#include "texture/formats/put_bytes.h"
 #include "texture/formats/readers.h"
 #include "texture/refusal.h"
 
@@ -49,9 +50,6 @@ bool chunk(const Bytes &f, uint64_t at, uint32_t &type, uint64_t &length) {
   return true;
 }
 
-void put_be32(std::vector<uint8_t> &out, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(v >> s));
-}
 void copy_chunk(const Bytes &f, uint64_t at, uint64_t length, std::vector<uint8_t> &out) {
   out.insert(out.end(), f.data + at, f.data + at + 12 + length);
 }
@@ -219,10 +217,6 @@ bool indices_ok(const uint8_t *rows, const std::vector<Pass> &passes, uint64_t b
 constexpr uint64_t kStoredRows = uint64_t{64} << 20;
 constexpr uint64_t kStoredBlock = 65535;
 
-void set_be32(uint8_t *p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (24 - 8 * i));
-}
-
 struct FreeDecompressor {
   void operator()(libdeflate_decompressor *d) const { libdeflate_free_decompressor(d); }
 };
@@ -280,8 +274,8 @@ bool inflate_stored(const std::vector<Span> &parts, uint64_t compressed, const s
   if (!filters_ok(inflated, passes, bits)) return false;
   if (palette != 0 && !indices_ok(inflated, passes, bits, palette)) return false;
 
-  set_be32(chunk, static_cast<uint32_t>(length));
-  set_be32(chunk + 4, kIDAT);
+  put_be32(chunk, static_cast<uint32_t>(length));
+  put_be32(chunk + 4, kIDAT);
   chunk[8] = 0x78;  // deflate, 32K window
   chunk[9] = 0x01;  // 0x7801 is a multiple of 31
   uint8_t *to = first_block;
@@ -294,7 +288,7 @@ bool inflate_stored(const std::vector<Span> &parts, uint64_t compressed, const s
     to += 5 + size;
   }
   std::memcpy(to, stream + used - 4, 4);  // the Adler-32
-  set_be32(to + 4, libdeflate_crc32(0, chunk + 4, static_cast<size_t>(length + 4)));
+  put_be32(to + 4, libdeflate_crc32(0, chunk + 4, static_cast<size_t>(length + 4)));
   return true;
 }
 

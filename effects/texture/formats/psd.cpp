@@ -19,6 +19,7 @@
 // the decoder would show the palette's unused entries past it.
 #include <cstring>
 
+#include "texture/formats/put_bytes.h"
 #include "texture/formats/readers.h"
 #include "texture/refusal.h"
 
@@ -29,14 +30,6 @@ constexpr uint32_t k8BIM = 0x3842494d;
 constexpr uint32_t kIndexedColours = 1046, kTransparencyIndex = 1047;
 constexpr uint32_t kIndexedMode = 2;
 
-void put_be16(std::vector<uint8_t> &out, uint32_t v) {
-  out.push_back(uint8_t(v >> 8));
-  out.push_back(uint8_t(v));
-}
-void put_be32(std::vector<uint8_t> &out, uint32_t v) {
-  put_be16(out, v >> 16);
-  put_be16(out, v & 0xffff);
-}
 void put_resource(std::vector<uint8_t> &out, uint32_t id, uint32_t value) {
   put_be32(out, k8BIM);
   put_be16(out, id);

@@ -16,18 +16,12 @@
 // width, which the format does not have, so the copy has one. A pixel that
 // indexes past the colour map has no colour (the decoder shows one of its
 // own), and its picture is refused.
+#include "texture/formats/put_bytes.h"
 #include "texture/formats/readers.h"
 #include "texture/refusal.h"
 #include "texture/formats/text.h"
 
 namespace ofx::texture {
-namespace {
-
-void put_be32(std::vector<uint8_t> &out, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(v >> s));
-}
-
-}  // namespace
 
 bool read_ras(const Bytes &f, Plan &plan) {
   if (f.size < 32) return refuse("header cut short", 0);

@@ -4,7 +4,7 @@ declares, under the name FreeImage's own 32-bit DLL exports it by
 (_FreeImage_Load@12 for stdcall, the plain name for the variadic ones), and
 the .def dlltool makes the tests' import library of all of them from.
 
-    make_def.py OUT_DEF OUT_IMPORT_DEF FreeImage.h NM OBJECT...
+    freeimage_def.py OUT_DEF OUT_IMPORT_DEF FreeImage.h NM OBJECT...
 """
 import re
 import subprocess

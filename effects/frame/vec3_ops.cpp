@@ -1,6 +1,6 @@
 // Vec3 rotations. Sine and cosine are taken in double and rounded to float
 // once; every new component is formed from the old ones before any is stored.
-#include "mesh/vec3_ops.h"
+#include "frame/vec3_ops.h"
 
 #include <cmath>
 
