@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Prints the benchmark table from Google Benchmark JSON files.
 
-    report.py OUT_DIR [--markdown] [--json FILE] [--readme FILE [--force]]
+    report.py OUT_DIR [--markdown] [--json FILE] [--doc FILE [--force]]
               [--cpu MODEL] [--cpu-family F] [--cpu-model M] [--cores N]
               [--load-start L] [--load-end L] [--core K]
+    report.py --from-json FILE --check-doc DOC
 
 OUT_DIR holds one directory per run (run-1, run-2, ...), each with one JSON
 file per program; a directory of JSON files without run directories counts as
@@ -21,10 +22,15 @@ standard error: its verdict is the median's, but the machine was not steady
 enough to trust it.
 
 --json writes the rows, medians, spreads, goals, the machine and the date;
---markdown prints the table as the README carries it; --readme replaces the
-table in that file between the generated-table markers, and is refused (exit
-status 1, the file untouched) when either load average is above 2, unless
---force. The exit status is 1 when a row with a goal misses it or did not run.
+--markdown prints the table as docs/benchmarks.md carries it; --doc replaces
+the table in that file between the generated-table markers, and is refused
+(exit status 1, the file untouched) when either load average is above 2,
+unless --force. The exit status is 1 when a row with a goal misses it or did
+not run.
+
+--from-json FILE --check-doc DOC makes the table and its caption from the
+rows --json wrote and fails (exit status 1) unless DOC carries exactly that
+between its markers: the committed table is the committed results.
 """
 import datetime
 import json
@@ -196,7 +202,7 @@ ROWS = [
 # mesh the caches hold (bench/README.md).
 MICROARCHITECTURE = ("bench_tangents",)
 
-README_MAX_LOAD = 2.0
+DOC_MAX_LOAD = 2.0
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 BEGIN = "<!-- bench table: generated -->"
 END = "<!-- end of bench table -->"
@@ -316,14 +322,41 @@ def plain(head, lines):
     return "\n".join("  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip() for r in [head] + lines) + "\n"
 
 
-def replace_in_readme(path, block):
+def block_in(path):
+    """The text of path, and where its generated block starts and ends."""
     with open(path) as f:
         text = f.read()
     start, end = text.find(BEGIN), text.find(END)
     if start < 0 or end < start:
         raise SystemExit("%s: no %s ... %s markers" % (path, BEGIN, END))
+    return text, start + len(BEGIN), end
+
+
+def replace_in_doc(path, block):
+    text, start, end = block_in(path)
     with open(path, "w") as f:
-        f.write(text[:start + len(BEGIN)] + "\n" + block + text[end:])
+        f.write(text[:start] + "\n" + block + text[end:])
+
+
+def generated_block(rows, machine, date, runs):
+    head, lines = table(rows)
+    caption = ("One machine's figures: %s; median of %d runs of each program. The ratios and their goals are "
+               "what holds on any machine (see the text above for the exceptions); the absolute times are this "
+               "machine's.\n" % (describe(machine, date), runs))
+    return caption + "\n" + markdown(head, lines)
+
+
+def check_doc(json_path, doc):
+    with open(json_path) as f:
+        results = json.load(f)
+    want = generated_block(results["rows"], results["machine"], results["date"], results["runs"])
+    text, start, end = block_in(doc)
+    if text[start:end] != "\n" + want:
+        sys.stderr.write("report.py: the table in %s is not the one %s makes (scripts/bench --doc writes both)\n"
+                         % (doc, json_path))
+        return 1
+    print("report.py: the table in %s is %s's" % (doc, json_path))
+    return 0
 
 
 def option(name):
@@ -372,14 +405,13 @@ def spread_warnings(rows):
 
 
 def main():
+    if option("--from-json"):
+        return check_doc(option("--from-json"), option("--check-doc"))
     out_dir = sys.argv[1]
     machine = machine_info()
     rows, runs = evaluate(out_dir)
     date = run_date(out_dir) or datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d")
     head, lines = table(rows)
-    caption = ("One machine's figures: %s; median of %d runs of each program. The ratios and their goals are "
-               "what holds on any machine (see the text above for the exceptions); the absolute times are this "
-               "machine's.\n" % (describe(machine, date), runs))
     if "--markdown" in sys.argv:
         sys.stdout.write(markdown(head, lines))
     else:
@@ -390,15 +422,15 @@ def main():
         with open(json_path, "w") as f:
             json.dump({"machine": machine, "date": date, "runs": runs, "rows": rows}, f, indent=1)
             f.write("\n")
-    readme = option("--readme")
-    if readme:
+    doc = option("--doc")
+    if doc:
         loads = [v for v in (machine["load_start"], machine["load_end"]) if v is not None]
-        if "--force" not in sys.argv and (len(loads) < 2 or max(loads) > README_MAX_LOAD):
+        if "--force" not in sys.argv and (len(loads) < 2 or max(loads) > DOC_MAX_LOAD):
             sys.stderr.write("report.py: not writing %s: the load average was %s at the start and %s at the end, "
                              "above %g or unknown (--force writes it anyway)\n"
-                             % (readme, machine["load_start"], machine["load_end"], README_MAX_LOAD))
+                             % (doc, machine["load_start"], machine["load_end"], DOC_MAX_LOAD))
             return 1
-        replace_in_readme(readme, caption + "\n" + markdown(head, lines))
+        replace_in_doc(doc, generated_block(rows, machine, date, runs))
     return 1 if any(r["met"] is False for r in rows) else 0
 
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """bench/report.py over a small set of Google Benchmark files: the machine it
-records, when it refuses to write the README's table, and the warning for a
+records, when it refuses to write the table into its document, and the warning for a
 goal that the spread of the runs reaches across."""
 import json
 import os
@@ -11,7 +11,7 @@ import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 REPORT = os.path.join(ROOT, "bench", "report.py")
-README = "intro\n<!-- bench table: generated -->\nold table\n<!-- end of bench table -->\nafter\n"
+DOC = "intro\n<!-- bench table: generated -->\nold table\n<!-- end of bench table -->\nafter\n"
 
 # Ratios per run: spawn order reaches across its goal of 1.10 (median 1.08
 # meets it), churn stays under 1.45 in every run.
@@ -43,9 +43,9 @@ class Report(unittest.TestCase):
         self.dir = tempfile.TemporaryDirectory()
         self.out = os.path.join(self.dir.name, "results")
         write_runs(self.out)
-        self.readme = os.path.join(self.dir.name, "README.md")
-        with open(self.readme, "w") as f:
-            f.write(README)
+        self.doc = os.path.join(self.dir.name, "benchmarks.md")
+        with open(self.doc, "w") as f:
+            f.write(DOC)
         self.json = os.path.join(self.dir.name, "results.json")
 
     def tearDown(self):
@@ -55,14 +55,14 @@ class Report(unittest.TestCase):
         args = [sys.executable, REPORT, self.out, "--cpu", "Test CPU 9000", "--cpu-family", "25", "--cpu-model", "1",
                 "--cores", "15",
                 "--load-start", load_start, "--load-end", load_end, "--core", "14", "--json", self.json,
-                "--readme", self.readme, "--markdown"] + list(extra)
+                "--doc", self.doc, "--markdown"] + list(extra)
         return subprocess.run(args, capture_output=True, text=True)
 
-    def readme_text(self):
-        with open(self.readme) as f:
+    def doc_text(self):
+        with open(self.doc) as f:
             return f.read()
 
-    def test_readme_is_written_only_from_a_quiet_machine_or_when_forced(self):
+    def test_the_doc_is_written_only_from_a_quiet_machine_or_when_forced(self):
         cases = [  # load at the start, at the end, extra arguments, written
             ("0.50", "1.20", [], True),
             ("2.00", "2.00", [], True),
@@ -72,22 +72,22 @@ class Report(unittest.TestCase):
         ]
         for start, end, extra, written in cases:
             with self.subTest(start=start, end=end, extra=extra):
-                with open(self.readme, "w") as f:
-                    f.write(README)
+                with open(self.doc, "w") as f:
+                    f.write(DOC)
                 r = self.run_report(start, end, *extra)
-                text = self.readme_text()
+                text = self.doc_text()
                 if written:
                     self.assertNotIn("old table", text)
                     self.assertTrue(text.startswith("intro\n") and text.endswith("after\n"))
                     self.assertIn("| Particle_Update, 50,000 live, spawn order (per particle) |", text)
                 else:
-                    self.assertEqual(text, README)
+                    self.assertEqual(text, DOC)
                     self.assertIn("not writing", r.stderr)
                     self.assertEqual(r.returncode, 1)
 
     def test_caption_and_json_name_the_machine_and_both_loads(self):
         self.run_report("0.68", "1.07")
-        caption = self.readme_text().split("\n")[2]
+        caption = self.doc_text().split("\n")[2]
         for part in ("One machine's figures", "Test CPU 9000 (family 25, model 1)", "15 cores", "2026-12-26", "0.68 at the start",
                      "1.07 at the end", "core 14", "median of 3 runs", "ratios and their goals"):
             self.assertIn(part, caption)
@@ -123,6 +123,26 @@ class Report(unittest.TestCase):
         self.assertTrue(by_name["Particle_Update, 50,000 live, spawn order (per particle)"]["spread_crosses_goal"])
         self.assertFalse(
             by_name["Particle_Update, 50,000 live, after spawn-and-fade churn (per particle)"]["spread_crosses_goal"])
+
+    def test_the_committed_table_is_checked_against_the_results(self):
+        self.run_report("0.5", "0.5")
+        check = [sys.executable, REPORT, "--from-json", self.json, "--check-doc", self.doc]
+        r = subprocess.run(check, capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        edits = [  # one change to the written document, as a hand edit would make it
+            ("| 0.500 |", "| 0.499 |"),
+            ("median of 3 runs", "median of 4 runs"),
+            ("Test CPU 9000", "Test CPU 9001"),
+        ]
+        written = self.doc_text()
+        for old, new in edits:
+            with self.subTest(edit=new):
+                self.assertIn(old, written)
+                with open(self.doc, "w") as f:
+                    f.write(written.replace(old, new, 1))
+                r = subprocess.run(check, capture_output=True, text=True)
+                self.assertEqual(r.returncode, 1)
+                self.assertIn("is not the one", r.stderr)
 
 
 if __name__ == "__main__":

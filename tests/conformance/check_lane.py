@@ -111,9 +111,28 @@ def failure_list():
         os.remove(f.name)
 
 
+def result_words():
+    # The result docs/conformance.md carries: the totals of the Linux side,
+    # the known failures by class, and the two platforms' agreement.
+    clean = dict.fromkeys(lane.CLASSES, 0)
+    clean.update({"ok": 1477, "ok (trailing bytes only)": 437, "refused-ok": 40719})
+    listed = dict(clean, HANG=1, REFUSED=12)
+    cases = [  # totals, files loaded alike on both platforms (None: Linux only), files that differ, text
+        (clean, 1917, 0, "42,633 pictures: 1,477 load exactly, 437 cut files load with their whole file's pixels, "
+                         "40,719 damaged or cut files are refused. None crashes or hangs. The Linux library and "
+                         "the 32-bit DLLs load the same 1,917 files with the same bytes; 0 differ.\n"),
+        (listed, None, 0, "42,646 pictures: 1,477 load exactly, 437 cut files load with their whole file's "
+                          "pixels, 40,719 damaged or cut files are refused. Listed in "
+                          "`tests/conformance/expected-failures.txt`: 1 hang, 12 refused.\n"),
+    ]
+    for totals, both, differ, want in cases:
+        check("result text", lane.result_text({"linux": totals}, both, differ), want)
+
+
 host_restarts()
 verdicts()
 failure_list()
+result_words()
 for f in failures:
     print("check_lane: " + f)
 print("check_lane: %s" % ("FAILED" if failures else "passed"))

@@ -476,6 +476,24 @@ def print_table(title, rows):
     return totals
 
 
+def result_text(totals, both_loaded, platforms_differ):
+    """The run's result in words, as docs/conformance.md carries it."""
+    t = totals["linux"]
+    n = "{:,}".format
+    text = ("%s pictures: %s load exactly, %s cut files load with their whole file's pixels, %s damaged or cut "
+            "files are refused." % (n(sum(t.values())), n(t["ok"]), n(t["ok (trailing bytes only)"]),
+                                    n(t["refused-ok"])))
+    failing = ", ".join("%s %s" % (n(t[c]), c.lower()) for c in ("CRASH", "HANG", "WRONG PIXELS", "REFUSED") if t[c])
+    if failing:
+        text += " Listed in `tests/conformance/expected-failures.txt`: %s." % failing
+    if not (t["CRASH"] or t["HANG"]):
+        text += " None crashes or hangs."
+    if both_loaded is not None:
+        text += (" The Linux library and the 32-bit DLLs load the same %s files with the same bytes; %s differ."
+                 % (n(both_loaded), n(platforms_differ)))
+    return text + "\n"
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--pictures", required=True)
@@ -656,6 +674,9 @@ def main():
         for f in stale:
             print("  line %d: %s %s" % (f["line"], f["pattern"], f["listed_as"]))
     listed_count = sum(1 for r in report if "listed" in r)
+    with open(os.path.join(args.work, "result.md"), "w") as f:
+        f.write(result_text(totals, both_loaded if len(plans) == 2 else None,
+                            sum(1 for r in report if r["class"] == "PLATFORMS DIFFER")))
     for platform, _, _ in plans:
         t = totals[platform]
         print("conformance: %s: %d files, %d ok, %d ok (trailing bytes only), %d refused-ok, %.0f s" % (
