@@ -27,6 +27,7 @@
 
 #include "fx.h"
 #include "gl_context.h"
+#include "held.h"
 #include "test_pictures.h"
 #include "texture/formats/table.h"
 #include "texture/freeimage_format.h"
@@ -297,7 +298,7 @@ TEST_F(RefusalLog, DamagedFilesNameTheirFormatsRule) {
   for (const auto &e : std::filesystem::directory_iterator(dir)) {
     const std::string file = e.path().string(), name = e.path().filename().string();
     std::filesystem::remove(log_);
-    const ofx_handle t = fx::Texture_Load(file.c_str());
+    const ofx_handle t = fxtest::held(fx::Texture_Load(file.c_str()));
     const std::string text = read_text(log_);
     if (t != 0) {
       EXPECT_EQ(text, "") << file;
@@ -347,7 +348,7 @@ TEST_F(RefusalLog, AChunkCRCIsNamedWhereItLies) {
 TEST_F(RefusalLog, NothingIsWrittenForATextureOrWithTheVariableUnset) {
   const std::string good = dir_.save(fxtest::test_picture(7, 5), FIF_PNG, "good.png");
   std::filesystem::remove(log_);
-  EXPECT_NE(fx::Texture_Load(good.c_str()), 0);
+  EXPECT_NE(fxtest::held(fx::Texture_Load(good.c_str())), 0);
   EXPECT_FALSE(std::filesystem::exists(log_));
 
   set_log("");
