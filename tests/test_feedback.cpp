@@ -271,6 +271,8 @@ TEST(Feedback, PointIMultipliesIntoTheScratchPoint) {
   const Case cases[] = {
       {"identity copies", {1.5f, -2, 3e7f}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1.5f, -2, 3e7f}},
       {"quarter turn about z", {1, 2, 3}, {0, 1, 0, -1, 0, 0, 0, 0, 1}, {-2, 1, 3}},
+      // Column by column: x = 1*2 + 4*3 + 7*5, y = 2*2 + 5*3 + 8*5, z = 3*2 + 6*3 + 9*5.
+      {"every element in its place", {2, 3, 5}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {49, 59, 69}},
       // In floats 2^24 + 1 rounds back to 2^24; the double sum keeps the 1.
       {"sums in double", {16777216, 1, 1}, {1, 0, 0, 1, 0, 0, -16777216, 0, 0}, {1, 0, 0}},
       // (1e17 - 1e17) + 1, not 1e17 + (-1e17 + 1).

@@ -98,6 +98,9 @@ TEST_F(GLTest, IdentityViewIsTheUnitCube) {
       {"SphereInFrustum(1.5, 0, 0, 1)", [] { return fx::SphereInFrustum(1.5f, 0, 0, 1); }, 1},
       {"SphereDistFrustum(0, 0, 0, 0.5)", [] { return fx::SphereDistFrustum(0, 0, 0, 0.5f); }, 1.5},
       {"SphereDistFrustum outside", [] { return fx::SphereDistFrustum(3, 0, 0, 1); }, 0.0},
+      // A distance of exactly -radius is outside for every sphere test.
+      {"SphereDistFrustum touching from outside", [] { return fx::SphereDistFrustum(2, 0, 0, 1); }, 0.0},
+      {"SphereFrustumState touching from outside", [] { return fx::SphereFrustumState(2, 0, 0, 1); }, 0},
       {"SphereFrustumState inside", [] { return fx::SphereFrustumState(0, 0, 0, 0.5f); }, 2},
       {"SphereFrustumState touching all six from inside", [] { return fx::SphereFrustumState(0, 0, 0, 1); }, 1},
       {"SphereFrustumState outside", [] { return fx::SphereFrustumState(3, 0, 0, 1); }, 0},
@@ -191,4 +194,116 @@ TEST_F(GLTest, PlanesRoundOnlyWhereTheyAreStored) {
     const float d = fx::SphereDistFrustum(0, 0, 0, 0);
     EXPECT_EQ(d, c.expected) << c.what << (d == c.rounding_each_step ? ": rounded at every step" : "");
   }
+}
+
+namespace {
+
+// The six planes of C = P x M by the rows of C (w - x, w + x, w + y, w - y,
+// w - z, w + z), normalised, in double: an independent statement of what
+// GetFrustum keeps, for a camera where no two rows or components coincide.
+struct RefPlanes {
+  double p[6][4];
+  double dist(int k, double x, double y, double z) const { return p[k][0] * x + p[k][1] * y + p[k][2] * z + p[k][3]; }
+};
+
+RefPlanes reference_planes() {
+  float proj[16], model[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, proj);
+  glGetFloatv(GL_MODELVIEW_MATRIX, model);
+  double c[4][4];  // c[row][column] of P x M
+  for (int r = 0; r < 4; ++r)
+    for (int col = 0; col < 4; ++col) {
+      double s = 0;
+      for (int i = 0; i < 4; ++i) s += static_cast<double>(proj[4 * i + r]) * model[4 * col + i];
+      c[r][col] = s;
+    }
+  const int rows[6] = {0, 0, 1, 1, 2, 2};
+  const double signs[6] = {-1, 1, 1, -1, -1, 1};
+  RefPlanes out{};
+  for (int k = 0; k < 6; ++k) {
+    double v[4];
+    for (int m = 0; m < 4; ++m) v[m] = c[3][m] + signs[k] * c[rows[k]][m];
+    const double t = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (int m = 0; m < 4; ++m) out.p[k][m] = v[m] / t;
+  }
+  return out;
+}
+
+}  // namespace
+
+// A skewed frustum (off-centre, rotated about a slanted axis, moved): every
+// test agrees with the planes of the combined matrix's rows on a grid of
+// points, radii and sizes. Samples within 1e-3 of a decision are left out,
+// where float rounding may tip either way.
+TEST_F(GLTest, SkewedCameraAgreesWithTheCombinedMatrixRows) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glFrustum(-0.7, 1.3, -0.4, 0.9, 1.5, 40.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glRotatef(30.0f, 1.0f, 2.0f, 3.0f);
+  glTranslatef(0.3f, -0.2f, -5.0f);
+  const RefPlanes ref = reference_planes();
+  fx::GetFrustum();
+
+  constexpr double eps = 1e-3;
+  int checked[3] = {};
+  int samples = 0, inside_points = 0;
+  for (double x = -12; x <= 12; x += 1.25)
+    for (double y = -12; y <= 12; y += 1.25)
+      for (double z = -45; z <= 10; z += 2.5) {
+        const float fx_ = static_cast<float>(x), fy = static_cast<float>(y), fz = static_cast<float>(z);
+        ++samples;
+        double d[6];
+        bool near_edge = false;
+        for (int k = 0; k < 6; ++k) {
+          d[k] = ref.dist(k, fx_, fy, fz);
+          near_edge |= std::fabs(d[k]) < eps;
+        }
+        if (!near_edge) {
+          bool in = true;
+          for (double v : d) in &= v > 0;
+          EXPECT_EQ(fx::PointInFrustum(fx_, fy, fz), in ? 1 : 0) << x << " " << y << " " << z;
+          ++checked[0];
+          inside_points += in;
+        }
+        for (float r : {0.5f, 2.0f, 7.0f}) {
+          bool close = false, out = false, full = true;
+          for (double v : d) {
+            close |= std::fabs(v + r) < eps || std::fabs(v - r) < eps;
+            out |= v <= -r;
+            full &= v > r;
+          }
+          if (close) continue;
+          EXPECT_EQ(fx::SphereInFrustum(fx_, fy, fz, r), out ? 0 : 1) << x << " " << y << " " << z << " r " << r;
+          EXPECT_EQ(fx::SphereFrustumState(fx_, fy, fz, r), out ? 0 : full ? 2 : 1) << x << " " << y << " " << z;
+          const double dist = out ? 0.0 : d[5] + r;
+          EXPECT_NEAR(fx::SphereDistFrustum(fx_, fy, fz, r), dist, 1e-4 * (1 + std::fabs(dist))) << x << " " << y;
+          ++checked[1];
+        }
+        for (float s : {0.5f, 2.0f, 7.0f}) {
+          bool close = false, out = false, full = true;
+          for (int k = 0; k < 6; ++k) {
+            int inside = 0;
+            for (int i = 0; i < 8; ++i) {
+              const double cx = (i & 1) ? x + s : x - s, cy = (i & 2) ? y + s : y - s, cz = (i & 4) ? z + s : z - s;
+              const double v = ref.dist(k, cx, cy, cz);
+              close |= std::fabs(v) < eps;
+              inside += v > 0;
+            }
+            out |= inside == 0;
+            full &= inside == 8;
+          }
+          if (close) continue;
+          EXPECT_EQ(fx::CubeInFrustum(fx_, fy, fz, s), out ? 0 : 1) << x << " " << y << " " << z << " s " << s;
+          EXPECT_EQ(fx::CubeFrustumState(fx_, fy, fz, s), out ? 0 : full ? 2 : 1) << x << " " << y << " " << z;
+          ++checked[2];
+        }
+      }
+  // The grid reaches inside the frustum, and few samples sit too close to a
+  // decision to be judged.
+  EXPECT_GT(inside_points, 50);
+  EXPECT_GT(checked[0], samples * 9 / 10);
+  EXPECT_GT(checked[1], 3 * samples * 9 / 10);
+  EXPECT_GT(checked[2], 3 * samples * 9 / 10);
 }

@@ -40,6 +40,7 @@ TEST(MeshEntity, SurfaceSlotsClampToAppend) {
       {"slot 0 replaces, slot 1 appends", {{S1, 0}, {S2, 0}, {S3, 1}}, {S2, S3, 0, 0}},
       {"count - 1 replaces the last, count appends", {{S1, 0}, {S2, 1}, {S3, 1}, {S1, 2}}, {S1, S3, S1, 0}},
       {"far slot appends at the end", {{S1, 0}, {S2, 2554}}, {S1, S2, 0, 0}},
+      {"count + 1 appends at count, leaving no gap", {{S1, 0}, {S2, 2}}, {S1, S2, 0, 0}},
       {"the same surface twice counts twice", {{S1, 0}, {S1, 1}}, {S1, S1, 0, 0}},
       {"0 empties a slot, the next store there counts again",
        {{S1, 0}, {S2, 1}, {0, 0}, {S3, 0}, {S1, 3}},

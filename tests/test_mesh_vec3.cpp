@@ -110,6 +110,32 @@ TEST(MeshVec3, Operations) {
        {0.3f * float(std::cos(0.4f)) - 0.7f * float(std::sin(0.4f)),
         0.3f * float(std::sin(0.4f)) + 0.7f * float(std::cos(0.4f)), 2},
        1e-7f},
+      // An angle where sine and cosine are neither 0 nor 1, every component
+      // non-zero: each term of the rotation table shows.
+      {"rotateX by 0.4",
+       [] {
+         Vec3 v{0.5f, 0.3f, 0.7f};
+         return ofx::rotateX(v, 0.4f);
+       },
+       {0.5f, 0.3f * float(std::cos(0.4f)) - 0.7f * float(std::sin(0.4f)),
+        0.3f * float(std::sin(0.4f)) + 0.7f * float(std::cos(0.4f))},
+       1e-7f},
+      {"rotateY by 0.4",
+       [] {
+         Vec3 v{0.5f, 0.3f, 0.7f};
+         return ofx::rotateY(v, 0.4f);
+       },
+       {0.5f * float(std::cos(0.4f)) + 0.7f * float(std::sin(0.4f)), 0.3f,
+        0.7f * float(std::cos(0.4f)) - 0.5f * float(std::sin(0.4f))},
+       1e-7f},
+      {"rotateZ by 0.4",
+       [] {
+         Vec3 v{0.5f, 0.3f, 0.7f};
+         return ofx::rotateZ(v, 0.4f);
+       },
+       {0.5f * float(std::cos(0.4f)) - 0.3f * float(std::sin(0.4f)),
+        0.5f * float(std::sin(0.4f)) + 0.3f * float(std::cos(0.4f)), 0.7f},
+       1e-7f},
   };
   for (const auto &c : cases) {
     const Vec3 got = c.run();
@@ -118,6 +144,25 @@ TEST(MeshVec3, Operations) {
     } else {
       EXPECT_TRUE(near(got, c.expected, c.tol)) << c.what << ": " << got.x << " " << got.y << " " << got.z;
     }
+  }
+}
+
+// rotateAxis about a slanted unit axis against Rodrigues' formula,
+// v cos a + (k x v) sin a + k (k . v)(1 - cos a), taken in double.
+TEST(MeshVec3, RotateAxisAboutASlantedAxisIsRodrigues) {
+  const Vec3 k{2.0f / 7, 3.0f / 7, 6.0f / 7};  // 4 + 9 + 36 = 49
+  for (const float a : {0.9f, -2.3f}) {
+    const double vx = 0.5, vy = -0.3, vz = 0.7;
+    const double c = std::cos(static_cast<double>(a)), s = std::sin(static_cast<double>(a));
+    const double kx = k.x, ky = k.y, kz = k.z, kv = kx * vx + ky * vy + kz * vz;
+    const double ex = vx * c + (ky * vz - kz * vy) * s + kx * kv * (1 - c);
+    const double ey = vy * c + (kz * vx - kx * vz) * s + ky * kv * (1 - c);
+    const double ez = vz * c + (kx * vy - ky * vx) * s + kz * kv * (1 - c);
+    Vec3 v{0.5f, -0.3f, 0.7f};
+    ofx::rotateAxis(v, a, k);
+    EXPECT_NEAR(v.x, ex, 1e-6) << a;
+    EXPECT_NEAR(v.y, ey, 1e-6) << a;
+    EXPECT_NEAR(v.z, ez, 1e-6) << a;
   }
 }
 

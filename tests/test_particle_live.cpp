@@ -154,6 +154,25 @@ TEST_F(GLEWTest, SeveralRemovalsInOneUpdateAdvanceEverySurvivorOnce) {
   }
 }
 
+// The marks of an update are cleared up to the last entry it had: a death at
+// entry 64 of 65 (the first entry of the second word of marks) must not
+// remove entry 64 again in a later update.
+TEST_F(GLEWTest, ADeathPastAWordOfEntriesLeavesNoMarkBehind) {
+  const ofx_handle stays = kind(1, 0), goes = kind(0.5f, 1);
+  for (int i = 0; i < 64; ++i) at(stays, static_cast<float>(i));
+  at(goes, 64);
+  fx::Particle_Update();
+  ASSERT_EQ(drawn_x().size(), 64u);
+  at(stays, 100);
+  at(stays, 101);
+  at(goes, 102);
+  fx::Particle_Update();
+  const std::vector<float> x = drawn_x();
+  ASSERT_EQ(x.size(), 66u) << "only the new short-lived one goes";
+  EXPECT_EQ(x[64], 100);
+  EXPECT_EQ(x[65], 101);
+}
+
 TEST_F(GLEWTest, LiveParticlesKeepWhatTheirKindHadAtSpawnTime) {
   const ofx_handle tex = 0x4560;  // a kind only keeps it; nothing is drawn here
   const ofx_handle k = kind(0.75f, 0.125f, 0.5f, tex);

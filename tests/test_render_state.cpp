@@ -35,6 +35,7 @@ TEST_F(GLTest, ColoursUseTheirScalesAndOnlyColorRgbIsRemembered) {
       {"Render_Color divides rgb by 255, not alpha",
        [] { fx::Render_Color(255, 128, 0, 0.5f); },
        {1.0f, 128.0f / 255.0f, 0.0f, 0.5f}},
+      {"Render_Color divides every channel", [] { fx::Render_Color(51, 102, 204, 1); }, {0.2f, 0.4f, 0.8f, 1}},
       {"Color_Alpha before any Color_Rgb", [] { fx::Color_Alpha(0.25f); }, {0, 0, 0, 0.25f}},
       {"Color_Rgb sets alpha 1", [] { fx::Color_Rgb(0.25f, 0.5f, 0.75f); }, {0.25f, 0.5f, 0.75f, 1}},
       {"Render_Color leaves the remembered colour",

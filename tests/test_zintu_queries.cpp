@@ -5,6 +5,14 @@
 #include <cstring>
 #include <string>
 
+#ifndef _WIN32
+#  include <dlfcn.h>
+#  include <sys/wait.h>
+#  include <unistd.h>
+
+#  include <cstdlib>
+#endif
+
 #include "fx.h"
 #include "gl_context.h"
 #include "recorder.h"
@@ -111,3 +119,142 @@ TEST_F(GLTest, InitStartsTheLoaderThatOrvaneDrawsThrough) {
   EXPECT_EQ(st[0], 1.0f);
   EXPECT_EQ(st[1], 0.0f);
 }
+
+#ifndef _WIN32
+// glewInit as the library calls it (the executable's definition comes first),
+// with parts of what it found replaced afterwards: its answer and two flags,
+// to see glInitExt on drivers llvmpipe is not, or the indexed extension list
+// of a core profile, to see the library walk it.
+namespace {
+
+struct LoaderAnswer {
+  bool flags = false;  // replace the answer and the two flags
+  GLenum result = GLEW_OK;
+  GLboolean compression = GL_TRUE, depth = GL_TRUE;
+  bool watch_indexed = false;       // glGetStringi goes through indexed_entry
+  bool no_stringi = false;          // the loader found no glGetStringi
+  const char *first = nullptr;      // the indexed list's entry 0 instead of the driver's
+  bool asked_past_the_end = false;  // an index at or past GL_NUM_EXTENSIONS was read
+} loader_answer;
+
+PFNGLGETSTRINGIPROC driver_stringi = nullptr;
+
+const GLubyte *GLAPIENTRY indexed_entry(GLenum name, GLuint index) {
+  GLint count = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+  if (index >= static_cast<GLuint>(count)) loader_answer.asked_past_the_end = true;
+  if (index == 0 && loader_answer.first != nullptr) return reinterpret_cast<const GLubyte *>(loader_answer.first);
+  return driver_stringi(name, index);
+}
+
+}  // namespace
+
+extern "C" GLenum GLEWAPIENTRY glewInit() {
+  using Fn = GLenum (*)();
+  static const auto real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "glewInit"));
+  GLenum result = real();
+  if (loader_answer.watch_indexed && glGetStringi != nullptr) {
+    driver_stringi = glGetStringi;
+    glGetStringi = indexed_entry;
+  }
+  if (loader_answer.no_stringi) glGetStringi = nullptr;
+  if (loader_answer.flags) {
+    __GLEW_ARB_texture_compression = loader_answer.compression;
+    __GLEW_ARB_depth_texture = loader_answer.depth;
+    result = loader_answer.result;
+  }
+  return result;
+}
+
+// What the driver lists, set through Mesa's own extension override before a
+// context exists. Mesa reads the override once, at its first context, so
+// each case runs in a child process of its own. An unknown name is listed as
+// given, which puts near misses of GL_NV_element_array (GLEW 2 has no flag for
+// it, so the library searches the list itself) in a real driver's list.
+namespace {
+
+struct ListCase {
+  const char *listed;   // MESA_EXTENSION_OVERRIDE
+  const char *version;  // MESA_GL_VERSION_OVERRIDE: "3.3FC" gives a core profile
+  const char *first;    // the indexed list's first entry, when replaced
+  bool no_stringi;
+  int32_t nva;
+  int32_t init;  // a core profile lists neither compression nor depth textures
+};
+
+const ListCase list_cases[] = {
+    {"+GL_NV_element_array", nullptr, nullptr, false, 1, 1},
+    {"+GL_NV_element_array_extended", nullptr, nullptr, false, 0, 1},  // the name only begins an entry
+    {"+XGL_NV_element_array", nullptr, nullptr, false, 0, 1},          // the name only ends an entry
+    {"+GL_NV_element_array_extended +GL_NV_element_array", nullptr, nullptr, false, 1, 1},
+    // Core profiles: only the indexed list.
+    {"+GL_NV_element_array", "3.3FC", nullptr, false, 1, 0},
+    {"+GL_NV_element_array_extended +XGL_NV_element_array", "3.3FC", nullptr, false, 0, 0},
+    {"+GL_ARB_depth_texture", "3.3FC", "GL_NV_element_array", false, 1, 0},
+    {"+GL_NV_element_array", "3.3FC", nullptr, true, 0, 0},  // nothing to walk it with
+};
+
+// Child's exit status: bit 0 glSupportsNVA, bit 1 the plain list was absent,
+// bit 2 glInitExt's answer, bit 3 an index past the list was read; 64 when no
+// context could be made.
+int list_case_status(const ListCase &c) {
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("MESA_EXTENSION_OVERRIDE", c.listed, 1);
+    if (c.version) setenv("MESA_GL_VERSION_OVERRIDE", c.version, 1);
+    if (!fxtest::make_context()) _exit(64);
+    loader_answer.watch_indexed = true;
+    loader_answer.first = c.first;
+    loader_answer.no_stringi = c.no_stringi;
+    const int init = fx::glInitExt();
+    const int nva = fx::glSupportsNVA();
+    const bool no_list = glGetString(GL_EXTENSIONS) == nullptr;
+    _exit((nva & 1) | (no_list ? 2 : 0) | (init == 1 ? 4 : 0) | (loader_answer.asked_past_the_end ? 8 : 0));
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+TEST(ZintuLoader, ElementArrayIsAWholeEntryOfTheDriversList) {
+  for (const auto &c : list_cases) {
+    const std::string what = std::string(c.listed) + (c.version ? " (core)" : "") + (c.first ? " first" : "") +
+                             (c.no_stringi ? " without glGetStringi" : "");
+    const int status = list_case_status(c);
+    ASSERT_GE(status, 0) << what;
+    ASSERT_NE(status, 64) << "no context";
+    EXPECT_EQ(status & 1, c.nva) << what;
+    EXPECT_EQ((status & 2) != 0, c.version != nullptr) << what << ": core profiles offer only the indexed list";
+    EXPECT_EQ((status & 4) != 0, c.init == 1) << what;
+    EXPECT_EQ(status & 8, 0) << what << ": read past the indexed list";
+  }
+}
+
+TEST_F(GLTest, InitAnswersForCompressionOrDepthOnceTheLoaderStarted) {
+  struct Case {
+    GLenum result;
+    GLboolean compression, depth;
+    int32_t init, vv;
+  };
+  const Case cases[] = {
+      {GLEW_OK, GL_TRUE, GL_FALSE, 1, 0},
+      {GLEW_OK, GL_FALSE, GL_TRUE, 1, 1},
+      {GLEW_OK, GL_FALSE, GL_FALSE, 0, 0},  // started, but neither feature
+      {GLEW_ERROR_NO_GL_VERSION, GL_TRUE, GL_TRUE, 0, 1},
+      // What Debian's GLEW says without a GLX display; there is one here and
+      // no EGL context, so the loader did not start.
+      {GLEW_ERROR_NO_GLX_DISPLAY, GL_TRUE, GL_TRUE, 0, 1},
+  };
+  loader_answer.flags = true;
+  for (const auto &c : cases) {
+    loader_answer.result = c.result;
+    loader_answer.compression = c.compression;
+    loader_answer.depth = c.depth;
+    EXPECT_EQ(fx::glInitExt(), c.init) << "glewInit " << c.result << ", " << int(c.compression) << int(c.depth);
+    EXPECT_EQ(fx::vv(), c.vv);
+  }
+  loader_answer.flags = false;
+}
+#endif

@@ -13,8 +13,10 @@
 #  define WIN32_LEAN_AND_MEAN
 #  include <windows.h>
 #else
+#  include <fcntl.h>
 #  include <sys/resource.h>
 #  include <sys/stat.h>
+#  include <unistd.h>
 #endif
 
 #include "fx.h"
@@ -192,6 +194,7 @@ TEST_F(ZintuStreamFile, CopiesTheFirstBytesAndLeavesTheRest) {
       {"missing file", missing(), 10, 0, ""},
       {"3 bytes, count 10", file("three.bin", "xyz"), 10, 1, "xyz"},
       {"count 0", file("zero.bin", "xyz"), 0, 1, ""},
+      {"count 1", file("one.bin", "xyz"), 1, 1, "x"},
       {"negative count reads nothing", file("negative.bin", "xyz"), -5, 1, ""},
       {"count below the size", file("long.bin", "0123456789"), 4, 1, "0123"},
       {"empty file", file("empty.bin", ""), 8, 1, ""},
@@ -212,6 +215,7 @@ TEST_F(ZintuStreamFile, NullNameOrBufferReadsNothing) {
   EXPECT_EQ(fx::streamFile(nullptr, reinterpret_cast<intptr_t>(buffer.data()), 3), 0);
   EXPECT_EQ(std::string(buffer.begin(), buffer.end()), std::string(4, '\xEE'));
   EXPECT_EQ(fx::streamFile(path.c_str(), 0, 3), 0);
+  EXPECT_EQ(fx::streamFile(path.c_str(), 0, 1), 0);
   EXPECT_EQ(fx::streamFile(path.c_str(), 0, 0), 1) << "nothing to write: only whether it opens";
 }
 
@@ -235,3 +239,28 @@ TEST_F(ZintuStreamFile, OnlyRegularFilesAreRead) {
     EXPECT_EQ(std::string(buffer.begin(), buffer.end()), std::string(8, '\xEE')) << what;
   }
 }
+
+#ifndef _WIN32
+// The lowest descriptor number free now: what the next open gets.
+int lowest_free_descriptor() {
+  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ::close(fd);
+  return fd;
+}
+
+// A host without standard input (closed by a daemon or a GUI launcher) hands
+// descriptor 0 to the next open; every call must give its descriptor back.
+TEST_F(ZintuStreamFile, DescriptorZeroIsAFileLikeAnyAndNoneIsKept) {
+  ::close(0);  // this test runs in a process of its own
+  ASSERT_EQ(lowest_free_descriptor(), 0);
+  const std::string path = file("three.bin", "xyz");
+  std::vector<char> buffer(4, '\xEE');
+  EXPECT_EQ(fx::streamFile(path.c_str(), reinterpret_cast<intptr_t>(buffer.data()), 3), 1);
+  EXPECT_EQ(std::string(buffer.data(), 4), "xyz\xEE");
+  EXPECT_EQ(lowest_free_descriptor(), 0) << "the file's descriptor stayed open";
+  EXPECT_EQ(fx::streamFile(dir_.string().c_str(), reinterpret_cast<intptr_t>(buffer.data()), 3), 0)
+      << "a directory at descriptor 0 is still no plain file";
+  EXPECT_EQ(fx::streamFile(missing().c_str(), reinterpret_cast<intptr_t>(buffer.data()), 3), 0);
+  EXPECT_EQ(lowest_free_descriptor(), 0) << "the directory's descriptor stayed open";
+}
+#endif
