@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -175,4 +177,73 @@ TEST_F(GLTest, ImagePngPaletteItselfMustBeWhole) {
       {"no_plte.png", png(none), {}},
       {"plte_not_whole.png", broken, {}},
   });
+}
+
+namespace {
+
+// A 1 x 1 truecolour PNG of `rgb`, with `extra` chunks (type, data) between
+// IHDR and IDAT.
+File rgb_png(Rgb rgb, const std::vector<std::pair<const char *, File>> &extra) {
+  File b = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+  File ihdr;
+  put_be32(ihdr, 1);
+  put_be32(ihdr, 1);
+  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+  chunk(b, "IHDR", ihdr);
+  for (const auto &[type, data] : extra) chunk(b, type, data);
+  const File row = {0, rgb.r, rgb.g, rgb.b};
+  uLongf size = compressBound(uLong(row.size()));
+  File z(size);
+  EXPECT_EQ(compress(z.data(), &size, row.data(), uLong(row.size())), Z_OK);
+  z.resize(size);
+  chunk(b, "IDAT", z);
+  chunk(b, "IEND", {});
+  return b;
+}
+
+File be32(uint32_t v) {
+  File f;
+  put_be32(f, v);
+  return f;
+}
+
+}  // namespace
+
+// The colour-space chunks reach the decoder, which corrects each sample by
+// the file's gamma for a display gamma of 2.2: out = 255 * (in / 255) ^
+// (1 / (gAMA * 2.2)). sRGB stands for a gamma of 1 / 2.2 and overrides
+// gAMA (a decoder that knows sRGB ignores gAMA and cHRM).
+TEST_F(GLTest, ImagePngGammaChunksReachTheDecoder) {
+  const Rgb in{128, 64, 200};
+  const auto corrected = [&](double file_gamma) {
+    const auto one = [&](uint8_t v) { return 255.0 * std::pow(v / 255.0, 1.0 / (file_gamma * 2.2)); };
+    return std::array<double, 3>{one(in.r), one(in.g), one(in.b)};
+  };
+  const File chrm = [] {  // the sRGB primaries and white point, in 1/100000
+    File f;
+    for (uint32_t v : {31270u, 32900u, 64000u, 33000u, 30000u, 60000u, 15000u, 6000u}) put_be32(f, v);
+    return f;
+  }();
+  const struct {
+    const char *name;
+    std::vector<std::pair<const char *, File>> chunks;
+    double gamma;  // the file's, as the decoder applies it
+  } cases[] = {
+      {"plain", {}, 1 / 2.2},
+      {"gama_1", {{"gAMA", be32(100000)}}, 1.0},
+      {"gama_0.7", {{"gAMA", be32(70000)}}, 0.7},
+      {"srgb_over_gama_1", {{"gAMA", be32(100000)}, {"sRGB", {0}}}, 1 / 2.2},
+      {"gama_1_chrm", {{"gAMA", be32(100000)}, {"cHRM", chrm}}, 1.0},
+  };
+  start_textures();
+  texture_test::ImageDir dir;
+  for (const auto &c : cases) {
+    const std::string file = dir.path(std::string(c.name) + ".png");
+    fxtest::write_file(file, rgb_png(in, c.chunks));
+    const ofx_handle t = fxtest::held(fx::Texture_Load(file.c_str()));
+    ASSERT_NE(t, 0) << c.name;
+    const std::array<double, 3> want = corrected(c.gamma);
+    const int got[3] = {fx::Texture_PickRed(t, 0, 0), fx::Texture_PickGreen(t, 0, 0), fx::Texture_PickBlue(t, 0, 0)};
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 1.0) << c.name << " channel " << i;
+  }
 }
