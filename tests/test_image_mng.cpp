@@ -182,11 +182,60 @@ File jpeg_of(const Picture &p) {
   return jpeg;
 }
 
-File jhdr(uint32_t width, uint32_t height) {
+// A grey JPEG of one level, as JNG's JPEG alpha channel (JDAA) holds.
+File grey_jpeg_of(int width, int height, uint8_t level) {
+  FIBITMAP *dib = FreeImage_Allocate(width, height, 8);
+  RGBQUAD *palette = FreeImage_GetPalette(dib);
+  for (int i = 0; i < 256; ++i) palette[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+  for (int y = 0; y < height; ++y) std::fill_n(FreeImage_GetScanLine(dib, y), width, level);
+  FIMEMORY *memory = FreeImage_OpenMemory();
+  const bool saved = FreeImage_SaveToMemory(FIF_JPEG, dib, memory, JPEG_QUALITYSUPERB);
+  FreeImage_Unload(dib);
+  BYTE *data = nullptr;
+  DWORD size = 0;
+  FreeImage_AcquireMemory(memory, &data, &size);
+  File jpeg = saved ? File(data, data + size) : File{};
+  FreeImage_CloseMemory(memory);
+  return jpeg;
+}
+
+// JHDR's alpha: none, PNG rows of `depth` bits in IDAT (compression 0) or a
+// JPEG in JDAA (compression 8, depth 8).
+enum class Alpha { none, png, jpeg };
+
+File jhdr(uint32_t width, uint32_t height, Alpha alpha = Alpha::none, uint8_t depth = 8) {
   File b;
   put_be32(b, width);
   put_be32(b, height);
-  b.insert(b.end(), {10, 8, 8, 0, 0, 0, 0, 0});  // colour, 8-bit JPEG, no alpha
+  if (alpha == Alpha::none) b.insert(b.end(), {10, 8, 8, 0, 0, 0, 0, 0});  // colour, 8-bit JPEG, no alpha
+  if (alpha == Alpha::png) b.insert(b.end(), {14, 8, 8, 0, depth, 0, 0, 0});
+  if (alpha == Alpha::jpeg) b.insert(b.end(), {14, 8, 8, 0, 8, 8, 0, 0});
+  return b;
+}
+
+// The zlib stream of `rows` alpha rows of `width` samples at `depth` bits,
+// each led by filter `filter`, every sample all ones.
+File alpha_rows(int width, int rows, int depth, uint8_t filter = 0) {
+  File raw;
+  for (int y = 0; y < rows; ++y) {
+    raw.push_back(filter);
+    raw.insert(raw.end(), (size_t(width) * depth + 7) / 8, 0xff);
+  }
+  File packed(compressBound(uLong(raw.size())));
+  uLongf n = uLongf(packed.size());
+  compress(packed.data(), &n, raw.data(), uLong(raw.size()));
+  packed.resize(n);
+  return packed;
+}
+
+// A 16 x 8 JNG of kBlocks' JPEG with an alpha channel: `alpha_chunk` (IDAT
+// or JDAA) holding `data`, after JDAT.
+File jng_with_alpha(const File &jpeg, Alpha alpha, uint8_t depth, const char *alpha_chunk, const File &data) {
+  File b;
+  chunk(b, "JHDR", jhdr(16, 8, alpha, depth));
+  chunk(b, "JDAT", jpeg);
+  chunk(b, alpha_chunk, data);
+  chunk(b, "IEND", {});
   return b;
 }
 
@@ -228,6 +277,19 @@ std::vector<JngCase> jng_cases() {
       {"unknown_critical_chunk.jng", jng(jng_chunks(16, 8, jpeg, chunk_of("ZZZZ", {1}))), false},
       {"no_iend.jng", jng(jng_chunks(16, 8, jpeg, {}, 1, false)), false},
       {"jpeg_cut.jng", jng(jng_chunks(16, 8, File(jpeg.begin(), jpeg.end() - 40))), false},
+      // Alpha: a grey JPEG of the picture's size, or PNG rows of JHDR's
+      // alpha depth that fill the picture exactly, each with a filter type
+      // PNG defines (0 to 4).
+      {"jpeg_alpha.jng", jng(jng_with_alpha(jpeg, Alpha::jpeg, 8, "JDAA", grey_jpeg_of(16, 8, 255))), true},
+      {"jpeg_alpha_half_height.jng", jng(jng_with_alpha(jpeg, Alpha::jpeg, 8, "JDAA", grey_jpeg_of(16, 4, 255))),
+       false},
+      {"jpeg_alpha_narrow.jng", jng(jng_with_alpha(jpeg, Alpha::jpeg, 8, "JDAA", grey_jpeg_of(15, 8, 255))), false},
+      {"png_alpha_8.jng", jng(jng_with_alpha(jpeg, Alpha::png, 8, "IDAT", alpha_rows(16, 8, 8))), true},
+      {"png_alpha_1.jng", jng(jng_with_alpha(jpeg, Alpha::png, 1, "IDAT", alpha_rows(16, 8, 1, 4))), true},
+      {"png_alpha_row_short.jng", jng(jng_with_alpha(jpeg, Alpha::png, 8, "IDAT", alpha_rows(16, 7, 8))), false},
+      {"png_alpha_row_over.jng", jng(jng_with_alpha(jpeg, Alpha::png, 8, "IDAT", alpha_rows(16, 9, 8))), false},
+      {"png_alpha_filter_5.jng", jng(jng_with_alpha(jpeg, Alpha::png, 8, "IDAT", alpha_rows(16, 8, 8, 5))), false},
+      {"png_alpha_depth_3.jng", jng(jng_with_alpha(jpeg, Alpha::png, 3, "IDAT", alpha_rows(16, 8, 3))), false},
   };
 }
 
