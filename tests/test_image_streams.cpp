@@ -978,6 +978,37 @@ TEST(ImageStreams, PngCheckRefusesMoreRowsThanTheDataCanHold) {
   EXPECT_TRUE(plans(ofx::texture::ImageFormat::png, png_with_stream(2048, 2048, false, dense, dense.size())));
 }
 
+// Pictures with more than 64 MiB of rows keep the file's own IDAT chunks
+// and have their stream checked as it inflates: exactly the rows of every
+// pass (Adam7's seven, by the pass table of the PNG specification) load, a
+// byte short or over is refused.
+TEST(ImageStreams, PngCheckOfRowsBeyondTheStoredCopy) {
+  const int width = 5000, height = 4500;  // 8-bit RGB: about 67.5 MB of rows
+  const int kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  for (const bool interlaced : {false, true}) {
+    size_t rows = 0;
+    if (!interlaced) rows = size_t(height) * (1 + 3 * size_t(width));
+    for (const auto &q : kPass) {
+      if (!interlaced) break;
+      const size_t w = (width - q[0] + q[2] - 1) / q[2], h = (height - q[1] + q[3] - 1) / q[3];
+      if (w > 0 && h > 0) rows += h * (1 + 3 * w);
+    }
+    ASSERT_GT(rows, size_t{64} << 20);
+    for (const long more : {0L, -1L, 1L}) {
+      const File stream = zlib_stream(File(size_t(long(rows) + more), 0));
+      EXPECT_EQ(plans(ofx::texture::ImageFormat::png, png_with_stream(width, height, interlaced, stream, 1 << 16)),
+                more == 0)
+          << (interlaced ? "interlaced, " : "") << more << " bytes over";
+      if (more != 0) continue;
+      File wrong_sum = stream;  // the rows whole, their Adler-32 not
+      wrong_sum.back() ^= 1;
+      EXPECT_FALSE(plans(ofx::texture::ImageFormat::png, png_with_stream(width, height, interlaced, wrong_sum, 1 << 16)))
+          << (interlaced ? "interlaced, " : "") << "Adler-32 wrong";
+    }
+  }
+}
+
 // Streams split into many IDAT chunks, or followed by bytes after their end,
 // load with their pixels, with nothing leaked; so do pictures whose rows fill
 // several of the 65535-byte stored blocks the decoder is handed, the last
