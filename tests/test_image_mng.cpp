@@ -228,11 +228,12 @@ File alpha_rows(int width, int rows, int depth, uint8_t filter = 0) {
   return packed;
 }
 
-// A 16 x 8 JNG of kBlocks' JPEG with an alpha channel: `alpha_chunk` (IDAT
-// or JDAA) holding `data`, after JDAT.
-File jng_with_alpha(const File &jpeg, Alpha alpha, uint8_t depth, const char *alpha_chunk, const File &data) {
+// A JNG of `jpeg` (16 x 8 unless told) with an alpha channel: `alpha_chunk`
+// (IDAT or JDAA) holding `data`, after JDAT.
+File jng_with_alpha(const File &jpeg, Alpha alpha, uint8_t depth, const char *alpha_chunk, const File &data,
+                    uint32_t width = 16, uint32_t height = 8) {
   File b;
-  chunk(b, "JHDR", jhdr(16, 8, alpha, depth));
+  chunk(b, "JHDR", jhdr(width, height, alpha, depth));
   chunk(b, "JDAT", jpeg);
   chunk(b, alpha_chunk, data);
   chunk(b, "IEND", {});
@@ -326,6 +327,23 @@ TEST(ImageJngReader, VerdictsSizesAndWhatTheDecoderGets) {
     EXPECT_EQ(other.bytes, first.bytes) << cases[i].name;
   }
   expect_every_cut_refused("plain.jng", cases[0].bytes);
+}
+
+// Alpha rows of pictures one pixel wide or high count as rows like any.
+TEST(ImageJngReader, AlphaRowsOfOneColumnOrOneRow) {
+  for (const auto &size : {std::pair{1, 8}, std::pair{8, 1}}) {
+    const auto [w, h] = size;
+    const File jpeg = jpeg_of(fxtest::picture(w, h, [](int, int) { return Rgb{90, 120, 200}; }));
+    for (const int depth : {1, 8}) {
+      const std::string name = std::to_string(w) + "x" + std::to_string(h) + "_d" + std::to_string(depth) + ".jng";
+      EXPECT_TRUE(plans(name, jng(jng_with_alpha(jpeg, Alpha::png, uint8_t(depth), "IDAT", alpha_rows(w, h, depth),
+                                                 uint32_t(w), uint32_t(h)))))
+          << name;
+      EXPECT_FALSE(plans(name, jng(jng_with_alpha(jpeg, Alpha::png, uint8_t(depth), "IDAT",
+                                                  alpha_rows(w, h + 1, depth), uint32_t(w), uint32_t(h)))))
+          << name << " with a row more";
+    }
+  }
 }
 
 TEST_F(ImageMng, JngPicturesLoadWithTheirPixels) {
