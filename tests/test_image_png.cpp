@@ -9,8 +9,13 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/mman.h>
+#endif
 
 #include "gl_context.h"
 #include "image_cases.h"
@@ -247,3 +252,62 @@ TEST_F(GLTest, ImagePngGammaChunksReachTheDecoder) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 1.0) << c.name << " channel " << i;
   }
 }
+
+// A chunk is whole only with every byte of its CRC in the file: the last
+// chunk, its CRC's final byte 00 (so that a missing byte read as 0 would
+// match), is refused when that byte is cut off.
+TEST(ImagePng, TheLastChunkMustHoldItsWholeCrc) {
+  File iend;
+  for (uint32_t v = 0; v < 0x10000 && iend.empty(); ++v) {
+    const uint8_t typed[6] = {'I', 'E', 'N', 'D', uint8_t(v >> 8), uint8_t(v)};
+    if ((crc32(0, typed, 6) & 0xff) == 0) iend = {uint8_t(v >> 8), uint8_t(v)};
+  }
+  ASSERT_EQ(iend.size(), 2u);
+  File file = rgb_png({10, 20, 30}, {});
+  file.resize(file.size() - 12);  // the empty IEND
+  chunk(file, "IEND", iend);
+  ASSERT_EQ(file.back(), 0);
+  EXPECT_TRUE(plans(FIF_PNG, file));
+  file.pop_back();
+  EXPECT_FALSE(plans(FIF_PNG, file));
+}
+
+#ifndef _WIN32
+// A chunk's length is at most 2^31 - 1 (PNG's limit): a text chunk of that
+// length, zeros with its CRC right, is passed over; one of 2^31 bytes is
+// refused. The files lie in an anonymous mapping, whose untouched pages all
+// read as the one zero page, so they cost no memory.
+TEST(ImagePng, ChunkLengthsStopAtTwoGibibytesLessOne) {
+  const File head = [] {
+    File b = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+    File ihdr;
+    put_be32(ihdr, 1);
+    put_be32(ihdr, 1);
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    chunk(b, "IHDR", ihdr);
+    return b;
+  }();
+  const File tail = [] {  // IDAT and IEND of the same 1 x 1 picture
+    File b = rgb_png({10, 20, 30}, {});
+    return File(b.begin() + 8 + 25, b.end());
+  }();
+  for (const uint64_t length : {uint64_t{0x7fffffff}, uint64_t{0x80000000}}) {
+    const size_t size = head.size() + 12 + length + tail.size();
+    void *map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    auto *p = static_cast<uint8_t *>(map);
+    std::memcpy(p, head.data(), head.size());
+    uint8_t *text = p + head.size();
+    fxtest::store_be32(text, uint32_t(length));
+    std::memcpy(text + 4, "tEXt", 4);
+    uLong crc = crc32(0, text + 4, 4);
+    for (uint64_t at = 0; at < length; at += 1u << 30)
+      crc = crc32(crc, text + 8 + at, uInt(std::min<uint64_t>(length - at, 1u << 30)));
+    fxtest::store_be32(text + 8 + length, uint32_t(crc));
+    std::memcpy(text + 12 + length, tail.data(), tail.size());
+    ofx::texture::Plan plan;
+    EXPECT_EQ(plans(FIF_PNG, p, size, plan), length == 0x7fffffff) << length;
+    munmap(map, size);
+  }
+}
+#endif
