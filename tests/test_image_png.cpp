@@ -272,6 +272,31 @@ TEST(ImagePng, TheLastChunkMustHoldItsWholeCrc) {
   EXPECT_FALSE(plans(FIF_PNG, file));
 }
 
+// Pictures whose Adam7 passes are empty or one pixel wide, and rows whose
+// bits end one past a byte (9 and 1 pixels at 1 bit): each row's length and
+// each pass's rows count exactly, so these load, and one index past PLTE in
+// the last pixel is still found.
+TEST_F(GLTest, ImagePngSmallAndOddSizedPicturesCountTheirRowsExactly) {
+  std::vector<Case> cases;
+  const int sizes[][2] = {{1, 1}, {1, 8}, {8, 1}, {9, 3}, {2, 2}, {3, 5}, {17, 2}};
+  for (const auto &size : sizes) {
+    for (const int depth : {1, 2, 4, 8}) {
+      const int colours = depth == 1 ? 1 : 3;
+      for (const bool interlaced : {false, true}) {
+        const std::string name = std::to_string(size[0]) + "x" + std::to_string(size[1]) + "_d" +
+                                 std::to_string(depth) + (interlaced ? "_adam7" : "");
+        const Indexed good{size[0], size[1], depth, indices(size[0], size[1], colours), size_t(colours), interlaced,
+                           5};
+        cases.push_back({name + ".png", png(good), shown(good)});
+        Indexed bad = good;
+        bad.index = with(good.index, good.index.size() - 1, uint8_t(colours));
+        cases.push_back({name + "_past.png", png(bad), {}});
+      }
+    }
+  }
+  expect_loads(cases);
+}
+
 #ifndef _WIN32
 // A chunk's length is at most 2^31 - 1 (PNG's limit): a text chunk of that
 // length, zeros with its CRC right, is passed over; one of 2^31 bytes is
@@ -311,3 +336,30 @@ TEST(ImagePng, ChunkLengthsStopAtTwoGibibytesLessOne) {
   }
 }
 #endif
+
+// Grey rows of one bit a pixel whose bits end one past a byte (1, 9 and 17
+// pixels): each row takes its last partial byte, so the next row's filter
+// byte is found after it, whatever the pixels' bytes hold.
+TEST_F(GLTest, ImagePngRowsEndingOnePastAByteKeepTheirLastByte) {
+  std::vector<Case> cases;
+  for (const int width : {1, 9, 17}) {
+    File b = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a}, ihdr, rows;
+    put_be32(ihdr, uint32_t(width));
+    put_be32(ihdr, 3);
+    ihdr.insert(ihdr.end(), {1, 0, 0, 0, 0});
+    chunk(b, "IHDR", ihdr);
+    for (int y = 0; y < 3; ++y) {
+      rows.push_back(0);
+      rows.insert(rows.end(), size_t(width + 7) / 8, 0xff);  // white, the padding bits set too
+    }
+    uLongf size = compressBound(uLong(rows.size()));
+    File z(size);
+    EXPECT_EQ(compress(z.data(), &size, rows.data(), uLong(rows.size())), Z_OK);
+    z.resize(size);
+    chunk(b, "IDAT", z);
+    chunk(b, "IEND", {});
+    cases.push_back({"grey1_" + std::to_string(width) + ".png", b,
+                     picture(width, 3, [](int, int) { return Rgb{255, 255, 255}; })});
+  }
+  expect_loads(cases);
+}
