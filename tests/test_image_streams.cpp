@@ -980,31 +980,43 @@ TEST(ImageStreams, PngCheckRefusesMoreRowsThanTheDataCanHold) {
 
 // Pictures with more than 64 MiB of rows keep the file's own IDAT chunks
 // and have their stream checked as it inflates: exactly the rows of every
-// pass (Adam7's seven, by the pass table of the PNG specification) load, a
-// byte short or over is refused.
+// pass (Adam7's seven, by the pass table of the PNG specification; a picture
+// one pixel wide leaves three of them empty) load, a byte short or over, a
+// wrong Adler-32 or a block of the reserved type is refused.
 TEST(ImageStreams, PngCheckOfRowsBeyondTheStoredCopy) {
-  const int width = 5000, height = 4500;  // 8-bit RGB: about 67.5 MB of rows
   const int kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-  for (const bool interlaced : {false, true}) {
+  const struct {
+    int width, height;  // 8-bit RGB
+    bool interlaced, damaged_too;
+  } cases[] = {{5000, 4500, false, true}, {5000, 4500, true, true}, {1, 17000000, true, false}};
+  for (const auto &c : cases) {
+    const std::string name = std::to_string(c.width) + " x " + std::to_string(c.height) +
+                             (c.interlaced ? " interlaced" : "");
     size_t rows = 0;
-    if (!interlaced) rows = size_t(height) * (1 + 3 * size_t(width));
+    if (!c.interlaced) rows = size_t(c.height) * (1 + 3 * size_t(c.width));
     for (const auto &q : kPass) {
-      if (!interlaced) break;
-      const size_t w = (width - q[0] + q[2] - 1) / q[2], h = (height - q[1] + q[3] - 1) / q[3];
+      if (!c.interlaced) break;
+      const size_t w = (c.width - q[0] + q[2] - 1) / q[2], h = (c.height - q[1] + q[3] - 1) / q[3];
       if (w > 0 && h > 0) rows += h * (1 + 3 * w);
     }
-    ASSERT_GT(rows, size_t{64} << 20);
+    ASSERT_GT(rows, size_t{64} << 20) << name;
     for (const long more : {0L, -1L, 1L}) {
+      if (more != 0 && !c.damaged_too) continue;
       const File stream = zlib_stream(File(size_t(long(rows) + more), 0));
-      EXPECT_EQ(plans(ofx::texture::ImageFormat::png, png_with_stream(width, height, interlaced, stream, 1 << 16)),
-                more == 0)
-          << (interlaced ? "interlaced, " : "") << more << " bytes over";
-      if (more != 0) continue;
+      const File png = png_with_stream(c.width, c.height, c.interlaced, stream, 1 << 16);
+      EXPECT_EQ(plans(ofx::texture::ImageFormat::png, png), more == 0) << name << ", " << more << " bytes over";
+      if (more != 0 || !c.damaged_too) continue;
       File wrong_sum = stream;  // the rows whole, their Adler-32 not
       wrong_sum.back() ^= 1;
-      EXPECT_FALSE(plans(ofx::texture::ImageFormat::png, png_with_stream(width, height, interlaced, wrong_sum, 1 << 16)))
-          << (interlaced ? "interlaced, " : "") << "Adler-32 wrong";
+      EXPECT_FALSE(plans(ofx::texture::ImageFormat::png, png_with_stream(c.width, c.height, c.interlaced, wrong_sum,
+                                                                         1 << 16)))
+          << name << ", Adler-32 wrong";
+      File bad_block = stream;  // the first block of type 3, which deflate reserves, data left after it
+      bad_block[2] |= 0x06;
+      EXPECT_FALSE(plans(ofx::texture::ImageFormat::png, png_with_stream(c.width, c.height, c.interlaced, bad_block,
+                                                                         1 << 16)))
+          << name << ", a reserved block type";
     }
   }
 }
