@@ -84,7 +84,7 @@ TEST_F(ImageFileNames, Utf8NamesInAnyScriptLoad) {
                                    u8"caf\u00e9.png"}) {
     const std::filesystem::path path = base / std::filesystem::path(name);
     write(path, two_pixels());
-    expect_two_pixels(fx::Texture_Load(utf8(path.u8string()).c_str()), utf8(name));
+    expect_two_pixels(fxtest::held(fx::Texture_Load(utf8(path.u8string()).c_str())), utf8(name));
   }
   // A name that is not valid UTF-8 and names no file stays refused.
   EXPECT_EQ(fx::Texture_Load((utf8(base.u8string()) + "/\xff\xfe.png").c_str()), 0);
@@ -100,6 +100,6 @@ TEST_F(ImageFileNames, AnsiNamesStillLoad) {
   ASSERT_FALSE(lossy) << "code page " << GetACP();
   const std::filesystem::path base(dir.path(""));
   write(base / std::filesystem::path(wide), two_pixels());
-  expect_two_pixels(fx::Texture_Load((dir.path("") + "\\" + ansi).c_str()), "ANSI name");
+  expect_two_pixels(fxtest::held(fx::Texture_Load((dir.path("") + "\\" + ansi).c_str())), "ANSI name");
 }
 #endif

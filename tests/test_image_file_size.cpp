@@ -196,7 +196,7 @@ TEST_F(ImageFileSizeLoad, SparseFilesOfGigabytesCostTheirPictureOnly) {
   const std::string signature_only = sparse(dir, "signature.png", kSignature, 3 * kGiB);
 
   EXPECT_EQ(fx::Texture_Load(signature_only.c_str()), 0);
-  const ofx_handle t = fx::Texture_Load(padded.c_str());
+  const ofx_handle t = fxtest::held(fx::Texture_Load(padded.c_str()));
   ASSERT_NE(t, 0);
   ASSERT_EQ(fx::Texture_Width(t), 7);
   ASSERT_EQ(fx::Texture_Height(t), 5);

@@ -620,7 +620,7 @@ TEST_F(ImageTiffLoad, PixelsFollowTheFormatsRules) {
   int n = 0, read_back = 0;
   for (const Valid &v : valid_files()) {
     const std::string path = write(dir, "picture" + std::to_string(n++) + ".tif", tiff(v.picture, v.layout));
-    const ofx_handle t = fx::Texture_Load(path.c_str());
+    const ofx_handle t = fxtest::held(fx::Texture_Load(path.c_str()));
     ASSERT_NE(t, 0) << v.name;
     ASSERT_EQ(fx::Texture_Width(t), int(v.picture.width)) << v.name;
     ASSERT_EQ(fx::Texture_Height(t), int(v.picture.height)) << v.name;
@@ -643,7 +643,7 @@ TEST_F(ImageTiffLoad, CutFilesGiveZeroOrTheWholePicture) {
   const std::string path = dir.path("cut.tif");
   for (size_t n = 0; n < file.size(); n += 7) {
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char *>(file.data()), long(n));
-    const ofx_handle t = fx::Texture_Load(path.c_str());
+    const ofx_handle t = fxtest::held(fx::Texture_Load(path.c_str()));
     if (t != 0) {
       EXPECT_EQ(wrong_texels(t, v.picture), 0) << "cut at " << n;
     }
