@@ -182,11 +182,61 @@ File jpeg_of(const Picture &p) {
   return jpeg;
 }
 
-File jhdr(uint32_t width, uint32_t height) {
+// A grey JPEG of one level, as JNG's JPEG alpha channel (JDAA) holds.
+File grey_jpeg_of(int width, int height, uint8_t level) {
+  FIBITMAP *dib = FreeImage_Allocate(width, height, 8);
+  RGBQUAD *palette = FreeImage_GetPalette(dib);
+  for (int i = 0; i < 256; ++i) palette[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+  for (int y = 0; y < height; ++y) std::fill_n(FreeImage_GetScanLine(dib, y), width, level);
+  FIMEMORY *memory = FreeImage_OpenMemory();
+  const bool saved = FreeImage_SaveToMemory(FIF_JPEG, dib, memory, JPEG_QUALITYSUPERB);
+  FreeImage_Unload(dib);
+  BYTE *data = nullptr;
+  DWORD size = 0;
+  FreeImage_AcquireMemory(memory, &data, &size);
+  File jpeg = saved ? File(data, data + size) : File{};
+  FreeImage_CloseMemory(memory);
+  return jpeg;
+}
+
+// JHDR's alpha: none, PNG rows of `depth` bits in IDAT (compression 0) or a
+// JPEG in JDAA (compression 8, depth 8).
+enum class Alpha { none, png, jpeg };
+
+File jhdr(uint32_t width, uint32_t height, Alpha alpha = Alpha::none, uint8_t depth = 8) {
   File b;
   put_be32(b, width);
   put_be32(b, height);
-  b.insert(b.end(), {10, 8, 8, 0, 0, 0, 0, 0});  // colour, 8-bit JPEG, no alpha
+  if (alpha == Alpha::none) b.insert(b.end(), {10, 8, 8, 0, 0, 0, 0, 0});  // colour, 8-bit JPEG, no alpha
+  if (alpha == Alpha::png) b.insert(b.end(), {14, 8, 8, 0, depth, 0, 0, 0});
+  if (alpha == Alpha::jpeg) b.insert(b.end(), {14, 8, 8, 0, 8, 8, 0, 0});
+  return b;
+}
+
+// The zlib stream of `rows` alpha rows of `width` samples at `depth` bits,
+// each led by filter `filter`, every sample all ones.
+File alpha_rows(int width, int rows, int depth, uint8_t filter = 0) {
+  File raw;
+  for (int y = 0; y < rows; ++y) {
+    raw.push_back(filter);
+    raw.insert(raw.end(), (size_t(width) * depth + 7) / 8, 0xff);
+  }
+  File packed(compressBound(uLong(raw.size())));
+  uLongf n = uLongf(packed.size());
+  compress(packed.data(), &n, raw.data(), uLong(raw.size()));
+  packed.resize(n);
+  return packed;
+}
+
+// A JNG of `jpeg` (16 x 8 unless told) with an alpha channel: `alpha_chunk`
+// (IDAT or JDAA) holding `data`, after JDAT.
+File jng_with_alpha(const File &jpeg, Alpha alpha, uint8_t depth, const char *alpha_chunk, const File &data,
+                    uint32_t width = 16, uint32_t height = 8) {
+  File b;
+  chunk(b, "JHDR", jhdr(width, height, alpha, depth));
+  chunk(b, "JDAT", jpeg);
+  chunk(b, alpha_chunk, data);
+  chunk(b, "IEND", {});
   return b;
 }
 
@@ -228,6 +278,19 @@ std::vector<JngCase> jng_cases() {
       {"unknown_critical_chunk.jng", jng(jng_chunks(16, 8, jpeg, chunk_of("ZZZZ", {1}))), false},
       {"no_iend.jng", jng(jng_chunks(16, 8, jpeg, {}, 1, false)), false},
       {"jpeg_cut.jng", jng(jng_chunks(16, 8, File(jpeg.begin(), jpeg.end() - 40))), false},
+      // Alpha: a grey JPEG of the picture's size, or PNG rows of JHDR's
+      // alpha depth that fill the picture exactly, each with a filter type
+      // PNG defines (0 to 4).
+      {"jpeg_alpha.jng", jng(jng_with_alpha(jpeg, Alpha::jpeg, 8, "JDAA", grey_jpeg_of(16, 8, 255))), true},
+      {"jpeg_alpha_half_height.jng", jng(jng_with_alpha(jpeg, Alpha::jpeg, 8, "JDAA", grey_jpeg_of(16, 4, 255))),
+       false},
+      {"jpeg_alpha_narrow.jng", jng(jng_with_alpha(jpeg, Alpha::jpeg, 8, "JDAA", grey_jpeg_of(15, 8, 255))), false},
+      {"png_alpha_8.jng", jng(jng_with_alpha(jpeg, Alpha::png, 8, "IDAT", alpha_rows(16, 8, 8))), true},
+      {"png_alpha_1.jng", jng(jng_with_alpha(jpeg, Alpha::png, 1, "IDAT", alpha_rows(16, 8, 1, 4))), true},
+      {"png_alpha_row_short.jng", jng(jng_with_alpha(jpeg, Alpha::png, 8, "IDAT", alpha_rows(16, 7, 8))), false},
+      {"png_alpha_row_over.jng", jng(jng_with_alpha(jpeg, Alpha::png, 8, "IDAT", alpha_rows(16, 9, 8))), false},
+      {"png_alpha_filter_5.jng", jng(jng_with_alpha(jpeg, Alpha::png, 8, "IDAT", alpha_rows(16, 8, 8, 5))), false},
+      {"png_alpha_depth_3.jng", jng(jng_with_alpha(jpeg, Alpha::png, 3, "IDAT", alpha_rows(16, 8, 3))), false},
   };
 }
 
@@ -264,6 +327,23 @@ TEST(ImageJngReader, VerdictsSizesAndWhatTheDecoderGets) {
     EXPECT_EQ(other.bytes, first.bytes) << cases[i].name;
   }
   expect_every_cut_refused("plain.jng", cases[0].bytes);
+}
+
+// Alpha rows of pictures one pixel wide or high count as rows like any.
+TEST(ImageJngReader, AlphaRowsOfOneColumnOrOneRow) {
+  for (const auto &size : {std::pair{1, 8}, std::pair{8, 1}}) {
+    const auto [w, h] = size;
+    const File jpeg = jpeg_of(fxtest::picture(w, h, [](int, int) { return Rgb{90, 120, 200}; }));
+    for (const int depth : {1, 8}) {
+      const std::string name = std::to_string(w) + "x" + std::to_string(h) + "_d" + std::to_string(depth) + ".jng";
+      EXPECT_TRUE(plans(name, jng(jng_with_alpha(jpeg, Alpha::png, uint8_t(depth), "IDAT", alpha_rows(w, h, depth),
+                                                 uint32_t(w), uint32_t(h)))))
+          << name;
+      EXPECT_FALSE(plans(name, jng(jng_with_alpha(jpeg, Alpha::png, uint8_t(depth), "IDAT",
+                                                  alpha_rows(w, h + 1, depth), uint32_t(w), uint32_t(h)))))
+          << name << " with a row more";
+    }
+  }
 }
 
 TEST_F(ImageMng, JngPicturesLoadWithTheirPixels) {

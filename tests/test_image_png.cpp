@@ -6,9 +6,16 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/mman.h>
+#endif
 
 #include "gl_context.h"
 #include "image_cases.h"
@@ -175,4 +182,184 @@ TEST_F(GLTest, ImagePngPaletteItselfMustBeWhole) {
       {"no_plte.png", png(none), {}},
       {"plte_not_whole.png", broken, {}},
   });
+}
+
+namespace {
+
+// A 1 x 1 truecolour PNG of `rgb`, with `extra` chunks (type, data) between
+// IHDR and IDAT.
+File rgb_png(Rgb rgb, const std::vector<std::pair<const char *, File>> &extra) {
+  File b = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+  File ihdr;
+  put_be32(ihdr, 1);
+  put_be32(ihdr, 1);
+  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+  chunk(b, "IHDR", ihdr);
+  for (const auto &[type, data] : extra) chunk(b, type, data);
+  const File row = {0, rgb.r, rgb.g, rgb.b};
+  uLongf size = compressBound(uLong(row.size()));
+  File z(size);
+  EXPECT_EQ(compress(z.data(), &size, row.data(), uLong(row.size())), Z_OK);
+  z.resize(size);
+  chunk(b, "IDAT", z);
+  chunk(b, "IEND", {});
+  return b;
+}
+
+File be32(uint32_t v) {
+  File f;
+  put_be32(f, v);
+  return f;
+}
+
+}  // namespace
+
+// The colour-space chunks reach the decoder, which corrects each sample by
+// the file's gamma for a display gamma of 2.2: out = 255 * (in / 255) ^
+// (1 / (gAMA * 2.2)). sRGB stands for a gamma of 1 / 2.2 and overrides
+// gAMA (a decoder that knows sRGB ignores gAMA and cHRM).
+TEST_F(GLTest, ImagePngGammaChunksReachTheDecoder) {
+  const Rgb in{128, 64, 200};
+  const auto corrected = [&](double file_gamma) {
+    const auto one = [&](uint8_t v) { return 255.0 * std::pow(v / 255.0, 1.0 / (file_gamma * 2.2)); };
+    return std::array<double, 3>{one(in.r), one(in.g), one(in.b)};
+  };
+  const File chrm = [] {  // the sRGB primaries and white point, in 1/100000
+    File f;
+    for (uint32_t v : {31270u, 32900u, 64000u, 33000u, 30000u, 60000u, 15000u, 6000u}) put_be32(f, v);
+    return f;
+  }();
+  const struct {
+    const char *name;
+    std::vector<std::pair<const char *, File>> chunks;
+    double gamma;  // the file's, as the decoder applies it
+  } cases[] = {
+      {"plain", {}, 1 / 2.2},
+      {"gama_1", {{"gAMA", be32(100000)}}, 1.0},
+      {"gama_0.7", {{"gAMA", be32(70000)}}, 0.7},
+      {"srgb_over_gama_1", {{"gAMA", be32(100000)}, {"sRGB", {0}}}, 1 / 2.2},
+      {"gama_1_chrm", {{"gAMA", be32(100000)}, {"cHRM", chrm}}, 1.0},
+  };
+  start_textures();
+  texture_test::ImageDir dir;
+  for (const auto &c : cases) {
+    const std::string file = dir.path(std::string(c.name) + ".png");
+    fxtest::write_file(file, rgb_png(in, c.chunks));
+    const ofx_handle t = fxtest::held(fx::Texture_Load(file.c_str()));
+    ASSERT_NE(t, 0) << c.name;
+    const std::array<double, 3> want = corrected(c.gamma);
+    const int got[3] = {fx::Texture_PickRed(t, 0, 0), fx::Texture_PickGreen(t, 0, 0), fx::Texture_PickBlue(t, 0, 0)};
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 1.0) << c.name << " channel " << i;
+  }
+}
+
+// A chunk is whole only with every byte of its CRC in the file: the last
+// chunk, its CRC's final byte 00 (so that a missing byte read as 0 would
+// match), is refused when that byte is cut off.
+TEST(ImagePng, TheLastChunkMustHoldItsWholeCrc) {
+  File iend;
+  for (uint32_t v = 0; v < 0x10000 && iend.empty(); ++v) {
+    const uint8_t typed[6] = {'I', 'E', 'N', 'D', uint8_t(v >> 8), uint8_t(v)};
+    if ((crc32(0, typed, 6) & 0xff) == 0) iend = {uint8_t(v >> 8), uint8_t(v)};
+  }
+  ASSERT_EQ(iend.size(), 2u);
+  File file = rgb_png({10, 20, 30}, {});
+  file.resize(file.size() - 12);  // the empty IEND
+  chunk(file, "IEND", iend);
+  ASSERT_EQ(file.back(), 0);
+  EXPECT_TRUE(plans(FIF_PNG, file));
+  file.pop_back();
+  EXPECT_FALSE(plans(FIF_PNG, file));
+}
+
+// Pictures whose Adam7 passes are empty or one pixel wide, and rows whose
+// bits end one past a byte (9 and 1 pixels at 1 bit): each row's length and
+// each pass's rows count exactly, so these load, and one index past PLTE in
+// the last pixel is still found.
+TEST_F(GLTest, ImagePngSmallAndOddSizedPicturesCountTheirRowsExactly) {
+  std::vector<Case> cases;
+  const int sizes[][2] = {{1, 1}, {1, 8}, {8, 1}, {9, 3}, {2, 2}, {3, 5}, {17, 2}};
+  for (const auto &size : sizes) {
+    for (const int depth : {1, 2, 4, 8}) {
+      const int colours = depth == 1 ? 1 : 3;
+      for (const bool interlaced : {false, true}) {
+        const std::string name = std::to_string(size[0]) + "x" + std::to_string(size[1]) + "_d" +
+                                 std::to_string(depth) + (interlaced ? "_adam7" : "");
+        const Indexed good{size[0], size[1], depth, indices(size[0], size[1], colours), size_t(colours), interlaced,
+                           5};
+        cases.push_back({name + ".png", png(good), shown(good)});
+        Indexed bad = good;
+        bad.index = with(good.index, good.index.size() - 1, uint8_t(colours));
+        cases.push_back({name + "_past.png", png(bad), {}});
+      }
+    }
+  }
+  expect_loads(cases);
+}
+
+#ifndef _WIN32
+// A chunk's length is at most 2^31 - 1 (PNG's limit): a text chunk of that
+// length, zeros with its CRC right, is passed over; one of 2^31 bytes is
+// refused. The files lie in an anonymous mapping, whose untouched pages all
+// read as the one zero page, so they cost no memory.
+TEST(ImagePng, ChunkLengthsStopAtTwoGibibytesLessOne) {
+  const File head = [] {
+    File b = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+    File ihdr;
+    put_be32(ihdr, 1);
+    put_be32(ihdr, 1);
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    chunk(b, "IHDR", ihdr);
+    return b;
+  }();
+  const File tail = [] {  // IDAT and IEND of the same 1 x 1 picture
+    File b = rgb_png({10, 20, 30}, {});
+    return File(b.begin() + 8 + 25, b.end());
+  }();
+  for (const uint64_t length : {uint64_t{0x7fffffff}, uint64_t{0x80000000}}) {
+    const size_t size = head.size() + 12 + length + tail.size();
+    void *map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    auto *p = static_cast<uint8_t *>(map);
+    std::memcpy(p, head.data(), head.size());
+    uint8_t *text = p + head.size();
+    fxtest::store_be32(text, uint32_t(length));
+    std::memcpy(text + 4, "tEXt", 4);
+    uLong crc = crc32(0, text + 4, 4);
+    for (uint64_t at = 0; at < length; at += 1u << 30)
+      crc = crc32(crc, text + 8 + at, uInt(std::min<uint64_t>(length - at, 1u << 30)));
+    fxtest::store_be32(text + 8 + length, uint32_t(crc));
+    std::memcpy(text + 12 + length, tail.data(), tail.size());
+    ofx::texture::Plan plan;
+    EXPECT_EQ(plans(FIF_PNG, p, size, plan), length == 0x7fffffff) << length;
+    munmap(map, size);
+  }
+}
+#endif
+
+// Grey rows of one bit a pixel whose bits end one past a byte (1, 9 and 17
+// pixels): each row takes its last partial byte, so the next row's filter
+// byte is found after it, whatever the pixels' bytes hold.
+TEST_F(GLTest, ImagePngRowsEndingOnePastAByteKeepTheirLastByte) {
+  std::vector<Case> cases;
+  for (const int width : {1, 9, 17}) {
+    File b = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a}, ihdr, rows;
+    put_be32(ihdr, uint32_t(width));
+    put_be32(ihdr, 3);
+    ihdr.insert(ihdr.end(), {1, 0, 0, 0, 0});
+    chunk(b, "IHDR", ihdr);
+    for (int y = 0; y < 3; ++y) {
+      rows.push_back(0);
+      rows.insert(rows.end(), size_t(width + 7) / 8, 0xff);  // white, the padding bits set too
+    }
+    uLongf size = compressBound(uLong(rows.size()));
+    File z(size);
+    EXPECT_EQ(compress(z.data(), &size, rows.data(), uLong(rows.size())), Z_OK);
+    z.resize(size);
+    chunk(b, "IDAT", z);
+    chunk(b, "IEND", {});
+    cases.push_back({"grey1_" + std::to_string(width) + ".png", b,
+                     picture(width, 3, [](int, int) { return Rgb{255, 255, 255}; })});
+  }
+  expect_loads(cases);
 }

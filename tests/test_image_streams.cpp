@@ -978,6 +978,49 @@ TEST(ImageStreams, PngCheckRefusesMoreRowsThanTheDataCanHold) {
   EXPECT_TRUE(plans(ofx::texture::ImageFormat::png, png_with_stream(2048, 2048, false, dense, dense.size())));
 }
 
+// Pictures with more than 64 MiB of rows keep the file's own IDAT chunks
+// and have their stream checked as it inflates: exactly the rows of every
+// pass (Adam7's seven, by the pass table of the PNG specification; a picture
+// one pixel wide leaves three of them empty) load, a byte short or over, a
+// wrong Adler-32 or a block of the reserved type is refused.
+TEST(ImageStreams, PngCheckOfRowsBeyondTheStoredCopy) {
+  const int kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  const struct {
+    int width, height;  // 8-bit RGB
+    bool interlaced, damaged_too;
+  } cases[] = {{5000, 4500, false, true}, {5000, 4500, true, true}, {1, 17000000, true, false}};
+  for (const auto &c : cases) {
+    const std::string name = std::to_string(c.width) + " x " + std::to_string(c.height) +
+                             (c.interlaced ? " interlaced" : "");
+    size_t rows = 0;
+    if (!c.interlaced) rows = size_t(c.height) * (1 + 3 * size_t(c.width));
+    for (const auto &q : kPass) {
+      if (!c.interlaced) break;
+      const size_t w = (c.width - q[0] + q[2] - 1) / q[2], h = (c.height - q[1] + q[3] - 1) / q[3];
+      if (w > 0 && h > 0) rows += h * (1 + 3 * w);
+    }
+    ASSERT_GT(rows, size_t{64} << 20) << name;
+    for (const long more : {0L, -1L, 1L}) {
+      if (more != 0 && !c.damaged_too) continue;
+      const File stream = zlib_stream(File(size_t(long(rows) + more), 0));
+      const File png = png_with_stream(c.width, c.height, c.interlaced, stream, 1 << 16);
+      EXPECT_EQ(plans(ofx::texture::ImageFormat::png, png), more == 0) << name << ", " << more << " bytes over";
+      if (more != 0 || !c.damaged_too) continue;
+      File wrong_sum = stream;  // the rows whole, their Adler-32 not
+      wrong_sum.back() ^= 1;
+      EXPECT_FALSE(plans(ofx::texture::ImageFormat::png, png_with_stream(c.width, c.height, c.interlaced, wrong_sum,
+                                                                         1 << 16)))
+          << name << ", Adler-32 wrong";
+      File bad_block = stream;  // the first block of type 3, which deflate reserves, data left after it
+      bad_block[2] |= 0x06;
+      EXPECT_FALSE(plans(ofx::texture::ImageFormat::png, png_with_stream(c.width, c.height, c.interlaced, bad_block,
+                                                                         1 << 16)))
+          << name << ", a reserved block type";
+    }
+  }
+}
+
 // Streams split into many IDAT chunks, or followed by bytes after their end,
 // load with their pixels, with nothing leaked; so do pictures whose rows fill
 // several of the 65535-byte stored blocks the decoder is handed, the last
