@@ -407,7 +407,8 @@ TEST(ConvertBitmap, RowPathsWriteTheirPixelsAndNoMore) {
           const BYTE *p = &line[(count - 1 - x) * step];
           const bool black = p[FI_RGBA_RED] == 0 && p[FI_RGBA_GREEN] == 0 && p[FI_RGBA_BLUE] == 0;
           const uint8_t want[4] = {p[FI_RGBA_RED], p[FI_RGBA_GREEN], p[FI_RGBA_BLUE], uint8_t(black ? 0 : 255)};
-          ASSERT_EQ(std::memcmp(&out[x * 4], want, 4), 0) << path.name << ", " << step << " bytes, " << count << ", " << x;
+          ASSERT_EQ(std::memcmp(&out[x * 4], want, 4), 0)
+              << path.name << ", " << step << " bytes, " << count << ", " << x;
         }
         EXPECT_EQ(std::vector<uint8_t>(out.end() - 4, out.end()), std::vector<uint8_t>(4, 0xA5))
             << path.name << ", " << step << " bytes a pixel, " << count << " pixels: written past them";
