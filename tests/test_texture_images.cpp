@@ -392,6 +392,31 @@ TEST(ConvertBitmap, RowsReadNothingOutsideThePixels) {
   }
 }
 
+// Each row path writes exactly `count` pixels, the scanline's last first, and
+// nothing after them.
+TEST(ConvertBitmap, RowPathsWriteTheirPixelsAndNoMore) {
+  std::mt19937 rng(7);
+  for (const RowPath &path : row_paths()) {
+    for (unsigned step : {3u, 4u}) {
+      for (uint32_t count = 1; count <= 19; ++count) {
+        std::vector<BYTE> line(count * step);
+        for (uint32_t x = 0; x < count; ++x) random_pixel(&line[x * step], int(step * 8), rng);
+        std::vector<uint8_t> out((count + 1) * 4, 0xA5);
+        path.rows(out.data(), line.data(), count, step);
+        for (uint32_t x = 0; x < count; ++x) {
+          const BYTE *p = &line[(count - 1 - x) * step];
+          const bool black = p[FI_RGBA_RED] == 0 && p[FI_RGBA_GREEN] == 0 && p[FI_RGBA_BLUE] == 0;
+          const uint8_t want[4] = {p[FI_RGBA_RED], p[FI_RGBA_GREEN], p[FI_RGBA_BLUE], uint8_t(black ? 0 : 255)};
+          ASSERT_EQ(std::memcmp(&out[x * 4], want, 4), 0)
+              << path.name << ", " << step << " bytes, " << count << ", " << x;
+        }
+        EXPECT_EQ(std::vector<uint8_t>(out.end() - 4, out.end()), std::vector<uint8_t>(4, 0xA5))
+            << path.name << ", " << step << " bytes a pixel, " << count << " pixels: written past them";
+      }
+    }
+  }
+}
+
 TEST(ConvertBitmap, DepthsWithoutPerPixelColoursConvertCorrectly) {
   const Rgba8 K{0, 0, 0, 255}, W{255, 255, 255, 255}, R{255, 0, 0, 255}, G{0, 255, 0, 255}, Bl{0, 0, 255, 255};
   // Colour indices for the palettised cases, top row first.
@@ -500,5 +525,22 @@ TEST(ConvertBitmap, SizesBeyondTheBitmapAndInvalidArguments) {
   EXPECT_EQ(fx::Convert_Bitmap(h, 2, 0), 0);
   EXPECT_EQ(fx::Convert_Bitmap(h, 0xFFFFFFFFu, 0xFFFFFFFFu), 0) << "byte count overflows";
   EXPECT_EQ(fx::Convert_Bitmap(h, 0x80000000u, 0x80000000u), 0) << "byte count overflows";
+  // 2^30 x (2^32 - 1) with its spare row is 4 x 2^30 x 2^32 = 2^64 bytes, which
+  // wraps to 0 in 64 bits.
+  EXPECT_EQ(fx::Convert_Bitmap(h, 0x40000000u, 0xFFFFFFFFu), 0) << "byte count wraps to 0";
   FreeImage_Unload(dib);
+
+  // A bitmap of 16-bit samples loaded for its header alone has no pixels to read.
+  FIBITMAP *grey16 = FreeImage_AllocateT(FIT_UINT16, 2, 1);
+  FIMEMORY *png = FreeImage_OpenMemory();
+  ASSERT_TRUE(FreeImage_SaveToMemory(FIF_PNG, grey16, png));
+  FreeImage_Unload(grey16);
+  FreeImage_SeekMemory(png, 0, SEEK_SET);
+  FIBITMAP *header = FreeImage_LoadFromMemory(FIF_PNG, png, FIF_LOAD_NOPIXELS);
+  FreeImage_CloseMemory(png);
+  ASSERT_NE(header, nullptr);
+  ASSERT_FALSE(FreeImage_HasPixels(header));
+  ASSERT_EQ(FreeImage_GetImageType(header), FIT_UINT16);
+  EXPECT_EQ(fx::Convert_Bitmap(reinterpret_cast<ofx_handle>(header), 2, 1), 0) << "header only";
+  FreeImage_Unload(header);
 }

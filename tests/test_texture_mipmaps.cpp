@@ -278,7 +278,7 @@ TEST_F(GLTest, NothingPastThePictureIsRead) {
 
 // The rescale on its own, at every ratio from 40 times smaller to 32 times
 // larger, not only the near powers of two that uploads use: a uniform picture
-// stays uniform and nothing around it is read.
+// stays uniform, nothing around it is read and nothing past the output written.
 TEST(Pow2Scale, UniformPictureStaysUniformAtEveryRatio) {
   for (int in_h = 1; in_h <= 40; in_h += 3) {
     for (int in_w = 1; in_w <= 40; ++in_w) {
@@ -287,12 +287,40 @@ TEST(Pow2Scale, UniformPictureStaysUniformAtEveryRatio) {
       ASSERT_TRUE(guarded.ok());
       for (int out_h = 1; out_h <= 32; out_h *= 2) {
         for (int out_w = 1; out_w <= 32; out_w *= 2) {
-          Texels out(size_t(out_w) * out_h * 4);
+          // A spare texel past the output, which must keep its bytes.
+          Texels out(size_t(out_w) * out_h * 4 + 4, 0xA5);
           ofx::texture::scale_like_glu(guarded.data(), in_w, in_h, out.data(), out_w, out_h);
+          ASSERT_EQ(Texels(out.end() - 4, out.end()), Texels(4, 0xA5))
+              << in_w << " x " << in_h << " to " << out_w << " x " << out_h << ": written past the output";
+          out.resize(out.size() - 4);
           Level l{out_w, out_h, out};
           for (GLint y = 0; y < out_h; ++y)
             ASSERT_TRUE(row_is(l, y, kColour))
                 << in_w << " x " << in_h << " to " << out_w << " x " << out_h << ", row " << y;
+        }
+      }
+    }
+  }
+}
+
+// A side exactly halved on both axes: every output texel is the rounded mean
+// of its 2 x 2 block, (a + b + c + d + 2) / 4, as GLU halves. A noisy picture,
+// so that a block read at the wrong place shows.
+TEST(Pow2Scale, ExactHalvingGivesTheRoundedMeanOfEachBlock) {
+  for (const Size out : {Size{1, 1}, Size{2, 1}, Size{1, 2}, Size{3, 5}, Size{8, 4}, Size{16, 16}}) {
+    const Size in{out.width * 2, out.height * 2};
+    const Texels picture = noise(in, unsigned(out.width * 31 + out.height));
+    GuardedPicture guarded(picture);
+    ASSERT_TRUE(guarded.ok());
+    Texels got(size_t(out.width) * out.height * 4);
+    ofx::texture::scale_like_glu(guarded.data(), in.width, in.height, got.data(), out.width, out.height);
+    for (int y = 0; y < out.height; ++y) {
+      for (int x = 0; x < out.width; ++x) {
+        for (int k = 0; k < 4; ++k) {
+          auto at = [&](int ix, int iy) { return int(picture[(size_t(iy) * in.width + ix) * 4 + k]); };
+          const int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+          ASSERT_EQ(int(got[(size_t(y) * out.width + x) * 4 + k]), (sum + 2) / 4)
+              << in << " to " << out << ", texel " << x << ", " << y << ", channel " << k;
         }
       }
     }
