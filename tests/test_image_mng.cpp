@@ -339,8 +339,8 @@ TEST(ImageJngReader, AlphaRowsOfOneColumnOrOneRow) {
       EXPECT_TRUE(plans(name, jng(jng_with_alpha(jpeg, Alpha::png, uint8_t(depth), "IDAT", alpha_rows(w, h, depth),
                                                  uint32_t(w), uint32_t(h)))))
           << name;
-      EXPECT_FALSE(plans(name, jng(jng_with_alpha(jpeg, Alpha::png, uint8_t(depth), "IDAT",
-                                                  alpha_rows(w, h + 1, depth), uint32_t(w), uint32_t(h)))))
+      EXPECT_FALSE(plans(name, jng(jng_with_alpha(jpeg, Alpha::png, uint8_t(depth), "IDAT", alpha_rows(w, h + 1, depth),
+                                                  uint32_t(w), uint32_t(h)))))
           << name << " with a row more";
     }
   }

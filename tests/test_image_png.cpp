@@ -14,7 +14,7 @@
 #include <vector>
 
 #ifndef _WIN32
-#include <sys/mman.h>
+#  include <sys/mman.h>
 #endif
 
 #include "gl_context.h"
@@ -285,8 +285,7 @@ TEST_F(GLTest, ImagePngSmallAndOddSizedPicturesCountTheirRowsExactly) {
       for (const bool interlaced : {false, true}) {
         const std::string name = std::to_string(size[0]) + "x" + std::to_string(size[1]) + "_d" +
                                  std::to_string(depth) + (interlaced ? "_adam7" : "");
-        const Indexed good{size[0], size[1], depth, indices(size[0], size[1], colours), size_t(colours), interlaced,
-                           5};
+        const Indexed good{size[0], size[1], depth, indices(size[0], size[1], colours), size_t(colours), interlaced, 5};
         cases.push_back({name + ".png", png(good), shown(good)});
         Indexed bad = good;
         bad.index = with(good.index, good.index.size() - 1, uint8_t(colours));
@@ -358,8 +357,9 @@ TEST_F(GLTest, ImagePngRowsEndingOnePastAByteKeepTheirLastByte) {
     z.resize(size);
     chunk(b, "IDAT", z);
     chunk(b, "IEND", {});
-    cases.push_back({"grey1_" + std::to_string(width) + ".png", b,
-                     picture(width, 3, [](int, int) { return Rgb{255, 255, 255}; })});
+    cases.push_back({"grey1_" + std::to_string(width) + ".png", b, picture(width, 3, [](int, int) {
+                       return Rgb{255, 255, 255};
+                     })});
   }
   expect_loads(cases);
 }

@@ -991,8 +991,8 @@ TEST(ImageStreams, PngCheckOfRowsBeyondTheStoredCopy) {
     bool interlaced, damaged_too;
   } cases[] = {{5000, 4500, false, true}, {5000, 4500, true, true}, {1, 17000000, true, false}};
   for (const auto &c : cases) {
-    const std::string name = std::to_string(c.width) + " x " + std::to_string(c.height) +
-                             (c.interlaced ? " interlaced" : "");
+    const std::string name =
+        std::to_string(c.width) + " x " + std::to_string(c.height) + (c.interlaced ? " interlaced" : "");
     size_t rows = 0;
     if (!c.interlaced) rows = size_t(c.height) * (1 + 3 * size_t(c.width));
     for (const auto &q : kPass) {
@@ -1009,13 +1009,13 @@ TEST(ImageStreams, PngCheckOfRowsBeyondTheStoredCopy) {
       if (more != 0 || !c.damaged_too) continue;
       File wrong_sum = stream;  // the rows whole, their Adler-32 not
       wrong_sum.back() ^= 1;
-      EXPECT_FALSE(plans(ofx::texture::ImageFormat::png, png_with_stream(c.width, c.height, c.interlaced, wrong_sum,
-                                                                         1 << 16)))
+      EXPECT_FALSE(
+          plans(ofx::texture::ImageFormat::png, png_with_stream(c.width, c.height, c.interlaced, wrong_sum, 1 << 16)))
           << name << ", Adler-32 wrong";
       File bad_block = stream;  // the first block of type 3, which deflate reserves, data left after it
       bad_block[2] |= 0x06;
-      EXPECT_FALSE(plans(ofx::texture::ImageFormat::png, png_with_stream(c.width, c.height, c.interlaced, bad_block,
-                                                                         1 << 16)))
+      EXPECT_FALSE(
+          plans(ofx::texture::ImageFormat::png, png_with_stream(c.width, c.height, c.interlaced, bad_block, 1 << 16)))
           << name << ", a reserved block type";
     }
   }
