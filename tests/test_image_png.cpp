@@ -1,7 +1,7 @@
 // PNG palette pictures: every pixel must index an entry of PLTE. Fixtures
 // are laid out here from a picture of indices: rows packed at 1, 2, 4 or 8
-// bits, each filtered by the filter the case names (the filters of the PNG
-// specification, applied forwards here), Adam7 passes when interlaced,
+// bits, each filtered by the filter the case names (the filters the PNG format
+// defines, applied forwards here), Adam7 passes when interlaced,
 // deflated by zlib; expected pixels are the palette's entries.
 #include <gtest/gtest.h>
 #include <zlib.h>

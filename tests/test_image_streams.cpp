@@ -980,7 +980,7 @@ TEST(ImageStreams, PngCheckRefusesMoreRowsThanTheDataCanHold) {
 
 // Pictures with more than 64 MiB of rows keep the file's own IDAT chunks
 // and have their stream checked as it inflates: exactly the rows of every
-// pass (Adam7's seven, by the pass table of the PNG specification; a picture
+// pass (Adam7's seven, by the PNG format's pass table; a picture
 // one pixel wide leaves three of them empty) load, a byte short or over, a
 // wrong Adler-32 or a block of the reserved type is refused.
 TEST(ImageStreams, PngCheckOfRowsBeyondTheStoredCopy) {
